@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
-class QPropertyAnimation;
+class OpaqueSurface;
+class WindowFade;
 
 // The frameless panel under the tray icon. It stays on top, takes the keyboard, and asks to be
 // dismissed on Escape, on losing focus, or on a click into another of this program's windows.
@@ -14,13 +14,16 @@ public:
     explicit FloatingPanel(QWidget *content, QWidget *parent = nullptr);
     ~FloatingPanel() override;
 
-    // Shows at `position` and fades in over 0.12 s.
+    // Shows at `position` and fades in over 0.12 s from its first frame on screen.
     void present(const QPoint &position);
     // Fades out over 0.1 s, then hides and deletes itself; no more dismissal requests.
     void dismiss();
     bool isDismissing() const { return m_dismissing; }
-    // Translucent, with the content's soft margins, only while a compositor runs.
-    bool isTranslucent() const { return m_translucent; }
+    WindowFade *fade() const { return m_fade; }
+    // Translucent, with the content's soft margins, when made while a compositor ran; cut to its
+    // card's outline whenever none runs (OpaqueSurface).
+    bool isTranslucent() const;
+    OpaqueSurface *surface() const { return m_surface; }
 
 Q_SIGNALS:
     void dismissRequested();
@@ -33,8 +36,8 @@ protected:
 private:
     void followPointer(const QPoint &globalPos);
 
-    bool m_translucent;
+    OpaqueSurface *m_surface;
     bool m_dismissing = false;
     bool m_wasActive = false;
-    QPointer<QPropertyAnimation> m_fade;
+    WindowFade *m_fade;
 };
