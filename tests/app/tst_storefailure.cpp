@@ -105,17 +105,7 @@ void TestStoreFailure::aFullDiskStopsOnlyAStoreItCannotMake_data()
 void TestStoreFailure::aFullDiskStopsOnlyAStoreItCannotMake()
 {
     QFETCH(bool, stored);
-    if (!MountNamespace::isInside()) {
-        QString why;
-        const std::optional<bool> passed = MountNamespace::runTestFunction(
-            QStringLiteral("%1:%2").arg(QTest::currentTestFunction(), QTest::currentDataTag()), &why);
-        if (!passed && ::geteuid() == 0)
-            QFAIL(qPrintable(why));
-        if (!passed)
-            QSKIP(qPrintable(why));
-        QVERIFY(*passed);
-        return;
-    }
+    RUN_IN_MOUNT_NAMESPACE();
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("data"));
     QVERIFY(QDir().mkpath(data));

@@ -167,17 +167,7 @@ private Q_SLOTS:
     // so with a status of its own, and once there is room again it is written, once.
     void aFullDiskKeepsTheIncidentUntilThereIsRoom()
     {
-        if (!MountNamespace::isInside()) {
-            QString why;
-            const std::optional<bool> passed =
-                MountNamespace::runTestFunction(QTest::currentTestFunction(), &why);
-            if (!passed && ::geteuid() == 0)
-                QFAIL(qPrintable(why));
-            if (!passed)
-                QSKIP(qPrintable(why));
-            QVERIFY(*passed);
-            return;
-        }
+        RUN_IN_MOUNT_NAMESPACE();
         const QString data = m_program->filePath(QStringLiteral("data"));
         const MountNamespace::Tmpfs disk(data, 1024 * 1024);
         QVERIFY(disk.isMounted());

@@ -89,21 +89,6 @@ class QuitSaveTest : public QObject
         QCOMPARE(m_program->launch({QStringLiteral("grumblix://log?note=full")}).exitCode, 2);
     }
 
-    // Runs this test function (this row of it) again where it may mount a disk of its own.
-    static void runInNamespace()
-    {
-        QString function = QString::fromLatin1(QTest::currentTestFunction());
-        if (QTest::currentDataTag())
-            function += QLatin1Char(':') + QString::fromLatin1(QTest::currentDataTag());
-        QString why;
-        const std::optional<bool> passed = MountNamespace::runTestFunction(function, &why);
-        if (!passed && ::geteuid() == 0)
-            QFAIL(qPrintable(why));
-        if (!passed)
-            QSKIP(qPrintable(why));
-        QVERIFY(*passed);
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -140,8 +125,7 @@ private Q_SLOTS:
 
     void aSignalTriesALastSave()
     {
-        if (!MountNamespace::isInside())
-            return runInNamespace();
+        RUN_IN_MOUNT_NAMESPACE();
         QFETCH(int, signal);
         QFETCH(bool, room);
         logOnAFullDisk();
@@ -175,8 +159,7 @@ private Q_SLOTS:
     // The question that Ctrl+Q asks while an incident waits is open when the logout comes.
     void aSignalUnderTheQuitQuestionTriesALastSave()
     {
-        if (!MountNamespace::isInside())
-            return runInNamespace();
+        RUN_IN_MOUNT_NAMESPACE();
         if (!DesktopTools::hasProgram(QStringLiteral("openbox")) ||
             !DesktopTools::hasProgram(QStringLiteral("xdotool")))
             QSKIP("needs openbox and xdotool");

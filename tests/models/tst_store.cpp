@@ -883,17 +883,7 @@ void TestStore::fullDiskAtTheEndLeavesAReadableStore_data()
 void TestStore::fullDiskAtTheEndLeavesAReadableStore()
 {
     QFETCH(QString, end);
-    if (!MountNamespace::isInside()) {
-        QString why;
-        const std::optional<bool> passed = MountNamespace::runTestFunction(
-            QStringLiteral("%1:%2").arg(QTest::currentTestFunction(), QTest::currentDataTag()), &why);
-        if (!passed && ::geteuid() == 0)
-            QFAIL(qPrintable(why));
-        if (!passed)
-            QSKIP(qPrintable(why));
-        QVERIFY(*passed);
-        return;
-    }
+    RUN_IN_MOUNT_NAMESPACE();
     const QString folder = m_dir->filePath(QStringLiteral("disk"));
     QVERIFY(QDir().mkpath(folder));
     const MountNamespace::Tmpfs tmpfs(folder, 1024 * 1024);

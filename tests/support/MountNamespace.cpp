@@ -5,8 +5,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <cerrno>
+#include <QTest>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -55,6 +56,20 @@ std::optional<bool> runTestFunction(const QString &function, QString *why)
     env.insert(QString::fromLatin1(insideVariable), QStringLiteral("1"));
     return TestRerun::run(function, unshare, unshareOptions() << QStringLiteral("--"), env,
                           QStringLiteral("mount namespace"));
+}
+
+void runCurrentTestInside()
+{
+    QString function = QString::fromLatin1(QTest::currentTestFunction());
+    if (QTest::currentDataTag())
+        function += QLatin1Char(':') + QString::fromLatin1(QTest::currentDataTag());
+    QString why;
+    const std::optional<bool> passed = runTestFunction(function, &why);
+    if (!passed && ::geteuid() == 0)
+        QFAIL(qPrintable(why));
+    if (!passed)
+        QSKIP(qPrintable(why));
+    QVERIFY(*passed);
 }
 
 Tmpfs::Tmpfs(const QString &folder, qint64 bytes) : m_folder(folder)

@@ -15,6 +15,10 @@ bool isInside();
 // whether it passed (its output goes to this test's log); none, with the reason in *why, when no
 // namespace can be made here.
 std::optional<bool> runTestFunction(const QString &function, QString *why);
+// Runs the current test function (the current row of it) inside a namespace and records its
+// result on this one: skipped where no namespace can be made, failed there under root, which can
+// always make one. For RUN_IN_MOUNT_NAMESPACE below.
+void runCurrentTestInside();
 // Inside: a tmpfs of `bytes` over a folder for the life of this object, so the folder can be
 // removed afterwards.
 class Tmpfs
@@ -36,3 +40,13 @@ private:
 bool fill(const QString &path, qint64 room = 0);
 
 } // namespace MountNamespace
+
+// At the top of a test function that mounts a disk: outside the namespace, the function runs
+// again inside one and ends here with that run's result.
+#define RUN_IN_MOUNT_NAMESPACE()                                                                             \
+    do {                                                                                                     \
+        if (!MountNamespace::isInside()) {                                                                   \
+            MountNamespace::runCurrentTestInside();                                                          \
+            return;                                                                                          \
+        }                                                                                                    \
+    } while (false)
