@@ -678,7 +678,8 @@ bool LineEditor::isAcceptableInput(const QKeyEvent *event) const
 bool LineEditor::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
-        // The field keeps the keys it edits with, so no shortcut of the window takes them.
+        // The field keeps the keys it edits with, so no shortcut of the window takes them; unlike
+        // Qt's line edit, also those that erase a word or the rest of the line.
         auto *key = static_cast<QKeyEvent *>(event);
         if (isEditingShortcut(key))
             key->accept();
@@ -790,6 +791,10 @@ bool LineEditor::handleKey(QKeyEvent *event)
             eraseWord(-1);
         else
             backspace();
+    } else if ((event->modifiers() & Qt::ControlModifier) &&
+               (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        // Qt's line edit keeps these for its completer, with or without one: they move nothing and
+        // reach no window, and the selection is the X11 selection again.
     } else if (isAcceptableInput(event)) {
         const qsizetype from = hasSelectedText() ? selectionStart() : m_cursor;
         const qsizetype to = hasSelectedText() ? selectionEnd() : m_cursor;

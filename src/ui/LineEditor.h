@@ -15,7 +15,10 @@ class QTimer;
 // stretch around the cursor that the field can show, so a field holding a pasted megabyte costs
 // no more per key, paint or cursor blink than one holding a word. Editing follows Qt's line
 // edit: the platform's key bindings, undo and redo, the clipboard and the X11 selection, the
-// context menu, input methods, drops and the accessibility text interface.
+// context menu, input methods, drops and the accessibility text interface. It is kinder on purpose
+// in three ways: Ctrl+Home and Ctrl+End reach the ends; a word eraser with a selection erases only
+// the selection; and the keys that erase a word or the rest of the line win over the window's
+// shortcuts.
 class LineEditor : public QWidget
 {
     Q_OBJECT

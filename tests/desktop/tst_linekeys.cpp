@@ -27,6 +27,8 @@ private Q_SLOTS:
     }
     void keysActAsQtsLineEdit_data() { LineEditorKeyTable::addRows(); }
     void keysActAsQtsLineEdit() { LineEditorKeyTable::checkRow(); }
+    void keysClaimedAsByQtsLineEdit_data() { LineEditorKeyTable::addClaimRows(); }
+    void keysClaimedAsByQtsLineEdit() { LineEditorKeyTable::checkClaim(); }
     void selectAllPastesElsewhereWithTheMiddleButton();
 };
 

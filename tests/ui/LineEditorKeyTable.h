@@ -9,8 +9,9 @@
 #include <optional>
 
 // Scripts of keys typed into the line editor and into Qt's line edit, compared after every key:
-// text, cursor, selection, the clipboard and the X11 selection. The keys go through the platform's
-// key bindings, so the table runs offscreen (Windows bindings, no X11 selection) and under X11.
+// text, cursor, selection, the clipboard, the X11 selection and whether the key went on to the
+// window. The keys go through the platform's key bindings, so the table runs offscreen (Windows
+// bindings, no X11 selection) and under X11.
 namespace LineEditorKeyTable {
 
 // Sends one step of a script to a widget: "=text" types the text as one key press (as an input
@@ -24,6 +25,38 @@ inline void play(QWidget *target, const QString &step)
     }
     const QKeyCombination key = QKeySequence(step)[0];
     QTest::keyClick(target, key.key(), key.keyboardModifiers());
+}
+
+// The window around a field: it hears a key that the field leaves to it, as a dialog hears
+// Return and Escape, or a scroll area the arrows.
+class Window : public QWidget
+{
+public:
+    int heard = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // The presses of the modifiers themselves, which every field passes on, do not count.
+        switch (event->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+            break;
+        default:
+            heard = event->key();
+        }
+        event->accept();
+    }
+};
+
+// Plays one step into a field inside `window`, noting whether the window heard it.
+inline bool playHeard(QWidget *target, Window *window, const QString &step)
+{
+    window->heard = 0;
+    play(target, step);
+    return window->heard != 0;
 }
 
 // What the field keeps where Qt's line edit does something less kind.
@@ -41,14 +74,16 @@ struct State
     QString text;
     qsizetype cursor;
     QString selected, clipboard, primary;
+    bool passedOn;
 
     bool operator==(const State &) const = default;
     QByteArray toString() const
     {
-        return QStringLiteral("text \"%1\", cursor %2, selected \"%3\", clipboard \"%4\", selection \"%5\"")
+        return QStringLiteral("text \"%1\", cursor %2, selected \"%3\", clipboard \"%4\", selection \"%5\"%6")
             .arg(text)
             .arg(cursor)
-            .arg(selected, clipboard, primary)
+            .arg(selected, clipboard, primary,
+                 passedOn ? QStringLiteral(", passed on to the window") : QString())
             .toUtf8();
     }
 };
@@ -69,16 +104,21 @@ inline void resetClipboards()
         clipboard->setText(QStringLiteral("PRIM"), QClipboard::Selection);
 }
 
-inline State stateOf(const QLineEdit &edit)
+template<typename Edit> State stateOf(const Edit &edit, bool passedOn)
 {
-    return {edit.text(), edit.cursorPosition(), edit.selectedText(), QGuiApplication::clipboard()->text(),
-            primary()};
+    return {edit.text(),         edit.cursorPosition(),
+            edit.selectedText(), QGuiApplication::clipboard()->text(),
+            primary(),           passedOn};
 }
 
-inline State stateOf(const LineEditor &edit)
+// Whether a field claims a key ahead of the window's shortcuts.
+inline bool claims(QWidget *target, const QString &step)
 {
-    return {edit.text(), edit.cursorPosition(), edit.selectedText(), QGuiApplication::clipboard()->text(),
-            primary()};
+    const QKeyCombination key = QKeySequence(step)[0];
+    QKeyEvent event(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
+    event.ignore();
+    QApplication::sendEvent(target, &event);
+    return event.isAccepted();
 }
 
 inline void addColumns()
@@ -144,6 +184,26 @@ inline void addScriptRows()
            {"Ctrl+A", "Ctrl+C", "End", "Ctrl+V"});
 }
 
+// Select All; Backspace and Delete with each modifier; the ends; moves; the keys of X11's bindings
+// (Ctrl+K, Ctrl+U, Ctrl+E, Ctrl+D, Ctrl+Shift+Insert; unbound offscreen); the clipboard; undo with
+// nothing to undo; keys bound to nothing a line edit does (Deselect, Replace, Redo elsewhere); keys
+// the window hears (the vertical arrows, Escape, Return) and those Qt's line edit keeps from it
+// (the vertical arrows with Ctrl).
+inline QStringList keyNames()
+{
+    return QStringLiteral("Ctrl+A "
+                          "Backspace Shift+Backspace Alt+Backspace Meta+Backspace Alt+Shift+Backspace "
+                          "Ctrl+Backspace Ctrl+Shift+Backspace Ctrl+Alt+Backspace "
+                          "Delete Shift+Delete Ctrl+Delete Ctrl+Shift+Delete Alt+Delete "
+                          "Home End Shift+Home Shift+End Ctrl+Home Ctrl+End Ctrl+Shift+Home Ctrl+Shift+End "
+                          "Left Right Shift+Left Ctrl+Left Ctrl+Shift+Right "
+                          "Ctrl+K Ctrl+U Ctrl+E Ctrl+D "
+                          "Ctrl+C Ctrl+X Ctrl+V Ctrl+Insert Shift+Insert Ctrl+Shift+Insert "
+                          "Ctrl+Z Ctrl+Shift+A Ctrl+H Ctrl+Y "
+                          "Up Down PgUp Escape Return Ctrl+Up Ctrl+Shift+Down Ctrl+Alt+Up")
+        .split(u' ');
+}
+
 // Each key alone, from a cursor in a word, from a word selected either way and from both ends, then
 // undone and redone.
 inline void addKeyRows()
@@ -161,45 +221,36 @@ inline void addKeyRows()
         {"at the start", 0, 0},
         {"at the end", 16, 16},
     };
-    // Select All; Backspace and Delete with each modifier; the ends; moves; the keys of X11's
-    // bindings (Ctrl+K, Ctrl+U, Ctrl+E, Ctrl+D, Ctrl+Shift+Insert; unbound offscreen); the clipboard;
-    // undo with nothing to undo; keys bound to nothing a line edit does (Deselect, Replace).
-    const QStringList keys =
-        QStringLiteral("Ctrl+A "
-                       "Backspace Shift+Backspace Alt+Backspace Meta+Backspace Alt+Shift+Backspace "
-                       "Ctrl+Backspace Ctrl+Shift+Backspace Ctrl+Alt+Backspace "
-                       "Delete Shift+Delete Ctrl+Delete Ctrl+Shift+Delete Alt+Delete "
-                       "Home End Shift+Home Shift+End Ctrl+Home Ctrl+End Ctrl+Shift+Home Ctrl+Shift+End "
-                       "Left Right Shift+Left Ctrl+Left Ctrl+Shift+Right "
-                       "Ctrl+K Ctrl+U Ctrl+E Ctrl+D "
-                       "Ctrl+C Ctrl+X Ctrl+V Ctrl+Insert Shift+Insert Ctrl+Shift+Insert "
-                       "Ctrl+Z Ctrl+Shift+A Ctrl+H")
-            .split(u' ');
+    const QStringList keys = keyNames();
     // The field's deliberate differences. Ctrl+Home and Ctrl+End (with Shift: select) reach the
-    // ends, where Qt's line edit does nothing. A word eraser with a selection erases only the
-    // selection, where Qt's moves the cursor a word first and erases what is then selected: for a
-    // word selected forwards Ctrl+Backspace erases nothing, Ctrl+Shift+Backspace the word's first
-    // letter and Ctrl+Delete the blank after it too; selected backwards, Ctrl+Backspace erases the
-    // word before it too and Ctrl+Delete only the blank after it. At the start Ctrl+Shift+Backspace
-    // and Ctrl+Alt+Backspace erase nothing, where Qt's erases the first letter.
+    // ends, where Qt's line edit does nothing and passes them on. A word eraser with a selection
+    // erases only the selection, where Qt's moves the cursor a word first and erases what is then
+    // selected: for a word selected forwards Ctrl+Backspace erases nothing, Ctrl+Shift+Backspace the
+    // word's first letter and Ctrl+Delete the blank after it too; selected backwards, Ctrl+Backspace
+    // erases the word before it too and Ctrl+Delete only the blank after it. At the start
+    // Ctrl+Shift+Backspace and Ctrl+Alt+Backspace erase nothing, where Qt's erases the first letter.
     const Kept selectionErased{QStringLiteral("alpha  gamma"), 6, {}};
     const QHash<QByteArray, Kept> kept{
         {"Ctrl+Home/in a word", {text, 0, {}}},
         {"Ctrl+Home/a word selected forwards", {text, 0, {}}},
         {"Ctrl+Home/a word selected backwards", {text, 0, {}}},
         {"Ctrl+Home/at the end", {text, 0, {}}},
+        {"Ctrl+Home/at the start", {text, 0, {}}},
         {"Ctrl+End/in a word", {text, 16, {}}},
         {"Ctrl+End/a word selected forwards", {text, 16, {}}},
         {"Ctrl+End/a word selected backwards", {text, 16, {}}},
         {"Ctrl+End/at the start", {text, 16, {}}},
+        {"Ctrl+End/at the end", {text, 16, {}}},
         {"Ctrl+Shift+Home/in a word", {text, 0, QStringLiteral("alpha be")}},
         {"Ctrl+Shift+Home/a word selected forwards", {text, 0, QStringLiteral("alpha ")}},
         {"Ctrl+Shift+Home/a word selected backwards", {text, 0, QStringLiteral("alpha beta")}},
         {"Ctrl+Shift+Home/at the end", {text, 0, text}},
+        {"Ctrl+Shift+Home/at the start", {text, 0, {}}},
         {"Ctrl+Shift+End/in a word", {text, 16, QStringLiteral("ta gamma")}},
         {"Ctrl+Shift+End/a word selected forwards", {text, 16, QStringLiteral("beta gamma")}},
         {"Ctrl+Shift+End/a word selected backwards", {text, 16, QStringLiteral(" gamma")}},
         {"Ctrl+Shift+End/at the start", {text, 16, text}},
+        {"Ctrl+Shift+End/at the end", {text, 16, {}}},
         {"Ctrl+Backspace/a word selected forwards", selectionErased},
         {"Ctrl+Backspace/a word selected backwards", selectionErased},
         {"Ctrl+Shift+Backspace/a word selected forwards", selectionErased},
@@ -242,46 +293,83 @@ inline void checkRow()
     QFETCH(std::optional<Kept>, kept);
 
     // One after the other, each from the same boards, since they share them.
-    QLineEdit reference;
-    reference.setText(start);
-    reference.setSelection(anchor, cursor - anchor);
+    Window referenceWindow;
+    auto *reference = new QLineEdit(&referenceWindow);
+    reference->setText(start);
+    reference->setSelection(anchor, cursor - anchor);
     if (anchor == cursor)
-        reference.setCursorPosition(cursor);
+        reference->setCursorPosition(cursor);
     resetClipboards();
     QList<State> expected;
     for (const QString &step : script) {
-        play(&reference, step);
-        expected << stateOf(reference);
+        const bool passedOn = playHeard(reference, &referenceWindow, step);
+        expected << stateOf(*reference, passedOn);
     }
 
-    LineEditor editor;
-    editor.setText(start);
-    editor.setSelection(anchor, cursor - anchor);
+    Window window;
+    auto *editor = new LineEditor(&window);
+    editor->setText(start);
+    editor->setSelection(anchor, cursor - anchor);
     resetClipboards();
     const qsizetype compared = kept ? script.size() - 1 : script.size();
     for (qsizetype i = 0; i < compared; ++i) {
-        play(&editor, script.at(i));
-        const State actual = stateOf(editor);
+        const bool passedOn = playHeard(editor, &window, script.at(i));
+        const State actual = stateOf(*editor, passedOn);
         QVERIFY2(actual == expected.at(i), "after " + script.at(i).toUtf8() + ": " + actual.toString() +
                                                "\n   Qt's line edit: " + expected.at(i).toString());
     }
     if (!kept)
         return;
 
-    // A deliberate difference at the last key: it must still be one, it writes neither board but
-    // the selection it makes, and undo and redo take its change back and forth.
-    const State before = stateOf(editor);
-    play(&editor, script.last());
-    const State ours{kept->text, kept->cursor, kept->selected, before.clipboard,
+    // A deliberate difference at the last key: it must still be one, the field takes the key, it
+    // writes neither board but the selection it makes, and undo and redo take its change back and
+    // forth.
+    const State before = stateOf(*editor, false);
+    const bool passedOn = playHeard(editor, &window, script.last());
+    const State ours{kept->text,
+                     kept->cursor,
+                     kept->selected,
+                     before.clipboard,
                      kept->selected.isEmpty() || !QGuiApplication::clipboard()->supportsSelection()
                          ? before.primary
-                         : kept->selected};
-    QVERIFY2(stateOf(editor) == ours, stateOf(editor).toString() + "\n   kept: " + ours.toString());
+                         : kept->selected,
+                     false};
+    const State actual = stateOf(*editor, passedOn);
+    QVERIFY2(actual == ours, actual.toString() + "\n   kept: " + ours.toString());
     QVERIFY2(expected.last() != ours, "Qt's line edit now does the same: " + ours.toString());
-    play(&editor, QStringLiteral("Ctrl+Z"));
-    QCOMPARE(editor.text(), before.text);
-    play(&editor, QStringLiteral("Ctrl+Shift+Z"));
-    QCOMPARE(editor.text(), kept->text);
+    play(editor, QStringLiteral("Ctrl+Z"));
+    QCOMPARE(editor->text(), before.text);
+    play(editor, QStringLiteral("Ctrl+Shift+Z"));
+    QCOMPARE(editor->text(), kept->text);
+}
+
+// Which keys the field claims ahead of the window's shortcuts, as Qt's line edit does; the field
+// also claims the keys that erase a word or the rest of the line, which Qt's line edit leaves to
+// any shortcut of the window, so a shortcut on them never acts while one edits.
+inline void addClaimRows()
+{
+    QTest::addColumn<QString>("key");
+    for (const QString &key : keyNames())
+        QTest::newRow(key.toUtf8().constData()) << key;
+}
+
+inline void checkClaim()
+{
+    QFETCH(QString, key);
+    QLineEdit reference(QStringLiteral("alpha beta"));
+    LineEditor editor;
+    editor.setText(QStringLiteral("alpha beta"));
+    const QKeyCombination combination = QKeySequence(key)[0];
+    const QKeyEvent event(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+    const bool eraser = event.matches(QKeySequence::DeleteStartOfWord) ||
+                        event.matches(QKeySequence::DeleteEndOfWord) ||
+                        event.matches(QKeySequence::DeleteEndOfLine);
+    if (!eraser) {
+        QCOMPARE(claims(&editor, key), claims(&reference, key));
+        return;
+    }
+    QVERIFY(claims(&editor, key));
+    QVERIFY2(!claims(&reference, key), "Qt's line edit now claims it too");
 }
 
 } // namespace LineEditorKeyTable

@@ -99,6 +99,8 @@ private Q_SLOTS:
     void textBoundsReadLocallyAsTheWholeTextSegments();
     void editorEditsAsQtsLineEdit_data() { LineEditorKeyTable::addRows(); }
     void editorEditsAsQtsLineEdit() { LineEditorKeyTable::checkRow(); }
+    void editorClaimsKeysAsQtsLineEdit_data() { LineEditorKeyTable::addClaimRows(); }
+    void editorClaimsKeysAsQtsLineEdit() { LineEditorKeyTable::checkClaim(); }
     void editorLaysOutOnlyWhatItShows_data();
     void editorLaysOutOnlyWhatItShows();
     void editorMouseSelects();
