@@ -431,7 +431,16 @@ bool Store::update(const Trigger &trigger)
 
 bool Store::removeEvent(qint64 id)
 {
-    return removeEventsIf([id](const VorpEvent &event) { return event.id == id; }) > 0;
+    // Found from the end, where a just-logged incident is, instead of asking every record.
+    const qsizetype at = indexOfEvent(id);
+    if (at < 0)
+        return false;
+    if (forgetRemoved(m_events[at]))
+        m_deletedEvents.insert(id);
+    m_events.removeAt(at);
+    ++m_rewrites;
+    Q_EMIT changed();
+    return true;
 }
 
 bool Store::removeTrigger(qint64 id)
