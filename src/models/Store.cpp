@@ -2,6 +2,7 @@
 
 #include "PrivateFiles.h"
 #include "Sqlite.h"
+#include "TriggerRow.h"
 #include "VorpEventRow.h"
 
 #include <QFile>
@@ -287,17 +288,9 @@ bool Store::load(QString *error)
         std::stable_sort(loaded.begin(), loaded.end(), eventBefore);
     m_events.assign(loaded);
 
-    SqliteStatement triggers(*m_db, "SELECT rowid, key, name, emoji, sortOrder, isBuiltIn, isHidden "
-                                    "FROM Trigger ORDER BY sortOrder, rowid");
+    SqliteStatement triggers(*m_db, TriggerRow::selectAll);
     while (triggers.step()) {
-        Trigger trigger;
-        trigger.id = triggers.columnInt(0);
-        trigger.key = triggers.columnText(1);
-        trigger.name = triggers.columnText(2);
-        trigger.emoji = triggers.columnText(3);
-        trigger.sortOrder = int(triggers.columnInt(4));
-        trigger.isBuiltIn = triggers.columnInt(5) != 0;
-        trigger.isHidden = triggers.columnInt(6) != 0;
+        Trigger trigger = TriggerRow::read(triggers);
         m_nextTriggerId = std::max(m_nextTriggerId, trigger.id + 1);
         m_triggers.append(std::move(trigger));
     }

@@ -1,6 +1,7 @@
 #include "StoredRecords.h"
 
 #include "models/Sqlite.h"
+#include "models/TriggerRow.h"
 #include "models/VorpEventRow.h"
 
 #include <algorithm>
@@ -37,19 +38,9 @@ QList<Trigger> triggers(const QString &storePath)
     QList<Trigger> loaded;
     if (!db.openUntouched(storePath, nullptr))
         return loaded;
-    SqliteStatement rows(db, "SELECT rowid, key, name, emoji, sortOrder, isBuiltIn, isHidden "
-                             "FROM Trigger ORDER BY sortOrder, rowid");
-    while (rows.step()) {
-        Trigger trigger;
-        trigger.id = rows.columnInt(0);
-        trigger.key = rows.columnText(1);
-        trigger.name = rows.columnText(2);
-        trigger.emoji = rows.columnText(3);
-        trigger.sortOrder = int(rows.columnInt(4));
-        trigger.isBuiltIn = rows.columnInt(5) != 0;
-        trigger.isHidden = rows.columnInt(6) != 0;
-        loaded.append(trigger);
-    }
+    SqliteStatement rows(db, TriggerRow::selectAll);
+    while (rows.step())
+        loaded.append(TriggerRow::read(rows));
     return loaded;
 }
 
