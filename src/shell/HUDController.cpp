@@ -4,6 +4,7 @@
 #include "WindowPlacement.h"
 #include "app/AppModel.h"
 #include "platform/Compositor.h"
+#include "platform/X11WindowState.h"
 #include "shell/OpaqueSurface.h"
 #include "ui/FadeEffect.h"
 
@@ -60,6 +61,13 @@ void ToastWindow::leaveEvent(QEvent *event)
 bool ToastWindow::isTranslucent() const
 {
     return m_surface->isTranslucent();
+}
+
+void ToastWindow::showEvent(QShowEvent *event)
+{
+    // A toast is no task; the switcher has nothing to switch to in it either.
+    X11WindowState::keepOutOfLists(winId());
+    QWidget::showEvent(event);
 }
 
 void ToastWindow::paintEvent(QPaintEvent *)
