@@ -37,11 +37,13 @@ FloatingPanel::~FloatingPanel()
 void FloatingPanel::present(const QPoint &position)
 {
     move(position);
-    setWindowOpacity(0.0);
-    show();
+    m_fade->makeTransparent();
+    m_surface->showWindow([this] {
+        if (!m_dismissing)
+            m_fade->fadeIn(120);
+    });
     raise();
     activateWindow();
-    m_fade->fadeIn(120);
 }
 
 void FloatingPanel::dismiss()

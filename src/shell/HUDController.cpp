@@ -120,8 +120,12 @@ void HUDController::show(const VorpEvent &event)
     // A toast still up (or fading out) keeps its opacity and fades back in from there.
     m_window->fade()->stop();
     if (!m_window->isVisible())
-        m_window->setWindowOpacity(0.0);
-    m_window->show();
+        m_window->fade()->makeTransparent();
+    m_window->surface()->showWindow([window = QPointer<ToastWindow>(m_window)] {
+        // Not hidden again meanwhile.
+        if (window && window->isVisible())
+            window->fade()->fadeIn(120);
+    });
     // A window manager may place a window it maps for the first time as it likes; once mapped,
     // the toast is put where it belongs.
     if (at)
@@ -130,7 +134,6 @@ void HUDController::show(const VorpEvent &event)
                 window->move(at);
         });
     m_window->raise();
-    m_window->fade()->fadeIn(120);
     m_leaveAfterPickIgnored = false;
     scheduleHide(4000);
 }
