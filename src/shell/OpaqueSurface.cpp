@@ -110,29 +110,27 @@ void OpaqueSurface::showWindow(std::function<void()> shown)
         return;
     }
     // Mapped at one pixel, nothing of a shadow made before the compositor knew the window shows;
-    // the window manager's resize to the full size, once mapped, has it drop that shadow.
+    // the window manager's resize to the full size, once mapped, has it drop that shadow. The
+    // content keeps its place meanwhile.
     const QRect frame = m_window->geometry();
     const QSize least = m_window->minimumSize();
-    const QSize most = m_window->maximumSize();
-    QLayout *layout = m_window->layout();
-    const QLayout::SizeConstraint constraint =
-        layout ? layout->sizeConstraint() : QLayout::SetDefaultConstraint;
-    if (layout)
-        layout->setSizeConstraint(QLayout::SetNoConstraint);
+    const QPointer<QLayout> layout = m_window->layout();
+    if (layout) {
+        layout->activate();
+        layout->setEnabled(false);
+    }
     m_window->setMinimumSize(1, 1);
     m_window->resize(1, 1);
     m_window->show();
-    afterNextFrame(m_window, [this, frame, least, most, layout = QPointer<QLayout>(layout), constraint,
-                              shown = std::move(shown)] {
+    afterNextFrame(m_window, [this, frame, least, layout, shown = std::move(shown)] {
         // Unless new content has sized the window meanwhile.
         if (m_window->minimumSize() == QSize(1, 1)) {
             m_window->setMinimumSize(least);
-            m_window->setMaximumSize(most);
             // Where it was asked to be: a window manager may place a window that small as it likes.
             m_window->setGeometry(frame);
         }
         if (layout)
-            layout->setSizeConstraint(constraint);
+            layout->setEnabled(true);
         shown();
     });
 }

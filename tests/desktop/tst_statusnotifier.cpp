@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -56,6 +57,26 @@ QStringList labelsOf(const QDBusArgument &layout)
     layout.endArray();
     layout.endStructure();
     return labels;
+}
+
+// The icon's pictures as a host reads them: (width, height, ARGB bytes) for each size.
+QList<QByteArray> iconPixmaps(const QDBusMessage &reply)
+{
+    QList<QByteArray> pictures;
+    const QDBusArgument images =
+        reply.arguments().value(0).value<QDBusVariant>().variant().value<QDBusArgument>();
+    images.beginArray();
+    while (!images.atEnd()) {
+        int width = 0;
+        int height = 0;
+        QByteArray bytes;
+        images.beginStructure();
+        images >> width >> height >> bytes;
+        images.endStructure();
+        pictures << QByteArray::number(width) + 'x' + QByteArray::number(height) + ':' + bytes;
+    }
+    images.endArray();
+    return pictures;
 }
 
 } // namespace
@@ -138,6 +159,40 @@ private Q_SLOTS:
               QStringLiteral("Friday Report"), QStringLiteral("Settings…"),
               QStringLiteral("Check for Updates…"), QStringLiteral("Quit Grumblix")})
             QVERIFY2(labels.contains(entry), qPrintable(labels.join(QLatin1String(" | "))));
+    }
+
+    QList<QByteArray> shownIcon()
+    {
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("host"));
+        return iconPixmaps(callAsync(
+            bus, QDBusMessage::createMethodCall(m_itemService, m_itemPath,
+                                                QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                QStringLiteral("Get"))
+                     << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("IconPixmap")));
+    }
+
+    void activationOpensThePanelAtTheHostsPointOnAHighlightedIcon()
+    {
+        // The host's point, not the pointer's (under XWayland that is where the pointer last
+        // crossed an X11 window), and an icon that shows the panel open until it closes.
+        QCursor::setPos(1200, 760);
+        const QList<QByteArray> atRest = shownIcon();
+        QVERIFY(!atRest.isEmpty());
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("host"));
+        const QPoint at(300, 200);
+        callAsync(bus, QDBusMessage::createMethodCall(m_itemService, m_itemPath,
+                                                      QStringLiteral("org.kde.StatusNotifierItem"),
+                                                      QStringLiteral("Activate"))
+                           << at.x() << at.y());
+        QTRY_VERIFY(f->statusItem()->isPanelVisible());
+        const QRect panel = f->statusItem()->panel()->geometry();
+        QVERIFY2(qAbs(panel.center().x() - at.x()) <= 1 && panel.top() == at.y() + 2,
+                 qPrintable(QStringLiteral("panel at %1,%2").arg(panel.x()).arg(panel.y())));
+        QTRY_VERIFY(shownIcon() != atRest);
+        f->statusItem()->closePanel();
+        QTRY_COMPARE(shownIcon(), atRest);
     }
 
     void contextMenuOpensAtTheHostsPoint()
