@@ -254,8 +254,17 @@ wait_for 100 probe_active || fail "the editor never got the keyboard"
 # The toast, after a log by URL.
 "$gx" 'grumblix://log' >>"$work/grumblix.log" 2>&1 || fail "the log by URL failed"
 has_window() { [ -n "$(grumblix_window)" ]; }
+# Shown in full: its fade has run, and whatever its map set off has happened.
+faded_in() {
+    local id
+    for id in $(xwininfo -root -tree 2>/dev/null | awk '/"Grumblix"/ {print $1}'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q IsViewable || continue
+        xprop -id "$id" _NET_WM_WINDOW_OPACITY 2>/dev/null | grep -q '= 4294967295$' && return 0
+    done
+    return 1
+}
 wait_for 100 has_window || fail "no toast was shown"
-sleep 0.5 # the toast's fade and anything that would take the keyboard from the editor
+wait_for 100 faded_in || fail "the toast never faded in"
 read -r x y w h skip_taskbar skip_switcher above <<<"$(grumblix_window)"
 echo "toast: at $x,$y ${w}x$h skipTaskbar=$skip_taskbar skipSwitcher=$skip_switcher keepAbove=$above"
 ! probe_lost_keyboard || fail "the editor lost the keyboard to the toast"
@@ -273,7 +282,7 @@ click_tray() {
     on_bus -d "$item_service" -o "$item_path" -m org.kde.StatusNotifierItem.Activate 1100 0 >/dev/null ||
         fail "the tray's Activate call failed"
     wait_for 100 has_window || fail "no panel was opened"
-    sleep 0.5
+    wait_for 100 faded_in || fail "the panel never faded in"
 }
 click_tray
 read -r x y w h skip_taskbar skip_switcher above <<<"$(grumblix_window)"
