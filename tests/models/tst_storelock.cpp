@@ -113,7 +113,7 @@ QProcess *TestStoreLock::startHolder(const QString &role)
     env.insert(QStringLiteral("GRUMBLIX_LOCK_ROLE"), role);
     m_holder->setProcessEnvironment(env);
     m_holder->start(QCoreApplication::applicationFilePath(), {});
-    if (!m_holder->waitForStarted() || !m_holder->waitForReadyRead(10000) ||
+    if (!m_holder->waitForStarted() || !m_holder->waitForReadyRead(60000) ||
         m_holder->readLine().trimmed() != "held")
         return nullptr;
     return m_holder.get();

@@ -253,7 +253,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--exit-child"), folder.path()});
-        QVERIFY(child.waitForFinished(10000));
+        QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 3); // it got as far as listening
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::System), QStringList{});

@@ -68,7 +68,8 @@ class LauncherTest : public QObject
         process.setProcessEnvironment(env);
         process.start(launcher, arguments);
         Run result;
-        if (process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit)
+        // Past the launcher's own bound on a start (30 s): what it reports is always seen.
+        if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
             result.exitCode = process.exitCode();
         else
             process.kill();
@@ -344,7 +345,7 @@ private Q_SLOTS:
         if (then == QLatin1String("ends"))
             lock = StoreLock();
 
-        QVERIFY(launch.waitForFinished(20000));
+        QVERIFY(launch.waitForFinished(60000));
         QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
         QCOMPARE(launch.exitCode(), exitCode);
         QCOMPARE(QString::fromLocal8Bit(launch.readAllStandardError()), message);
