@@ -30,7 +30,7 @@ class PressSound;
 class StatusItem;
 class Store;
 class Toast;
-class QTimer;
+class UnsavedChanges;
 
 // The platform pieces and windows the model drives. The shell creates and owns them and fills this
 // in before bootstrap(); tests pass fakes. Every member may be left null: the model then skips that
@@ -220,20 +220,6 @@ private:
     void refreshStatusTitle();
     void advanceLogTick();
     void enqueueAchievementCheck(std::optional<RecordCheck> record);
-    void watchSaves();
-    void syncUnsaved();
-
-    // What the last failed save left waiting, as told; all empty while everything is saved.
-    struct Unsaved
-    {
-        int count = 0;
-        QString amount;
-        QString reason;
-        QString until;
-        QString summary;
-        QString outlook;
-        bool operator==(const Unsaved &) const = default;
-    };
 
     std::unique_ptr<Store> m_store;
     Prefs &m_prefs;
@@ -250,11 +236,7 @@ private:
     // What the deferred checks counted over the store's incidents.
     std::unique_ptr<AchievementTracker> m_tracker;
     DayWatcher *m_days;
-    bool m_toldUnwritable = false;
     QPointer<CsvExport> m_csvExport;
-    Unsaved m_unsaved;
-    QTimer *m_saveRetry;
-    std::chrono::milliseconds m_firstRetryDelay{2000};
-    std::chrono::milliseconds m_longestRetryDelay{60000};
-    std::chrono::milliseconds m_retryDelay{2000};
+    // What waits for a save, and its retries; null without a store.
+    UnsavedChanges *m_unsaved = nullptr;
 };
