@@ -278,7 +278,7 @@ VorpEvent AppModel::log(EventSource source, std::optional<AppContext> app, std::
     refreshStatusTitle();
     // The record check runs a turn later; it judges this log by the count this log made, so
     // several logs in one turn (URLs opened together) cannot jump past the record unnoticed.
-    enqueueAchievementCheck(RecordCheck{event.timestamp, todayCount()});
+    enqueueAchievementCheck(RecordCheck{event.id, event.timestamp, todayCount()});
     return event;
 }
 
@@ -462,7 +462,8 @@ void AppModel::checkAchievements()
 
 void AppModel::checkRecord(const RecordCheck &check)
 {
-    if (!m_prefs.notifyRecord())
+    // A log taken back meanwhile broke no record.
+    if (!m_prefs.notifyRecord() || !m_store->event(check.eventId))
         return;
     const QDateTime current = check.loggedAt;
     const QString todayKey = dayKey(current, m_timeZone);
@@ -579,6 +580,26 @@ std::optional<std::chrono::milliseconds> AppModel::saveRetryDelay() const
 bool AppModel::flushPendingChanges(QString *error)
 {
     return !m_store || !m_store->hasPendingChanges() || m_store->save(error);
+}
+
+qint64 AppModel::eventMark() const
+{
+    return m_store->nextEventId();
+}
+
+AppModel::Settled AppModel::settleSince(qint64 mark, QString *error)
+{
+    if (flushPendingChanges(error))
+        return Settled::saved;
+    // Room comes back, and the tries that follow save them then; no other cause is sure to pass.
+    if (m_store->lastSaveFailure() == Store::SaveFailure::transient &&
+        m_store->lastSaveCause() == Store::SaveCause::diskFull)
+        return Settled::kept;
+    if (m_store->removeUnsavedEventsFrom(mark) > 0) {
+        advanceLogTick();
+        refreshStatusTitle();
+    }
+    return Settled::withdrawn;
 }
 
 void AppModel::closeStore()

@@ -188,6 +188,20 @@ public:
 
     // Writes whatever is still pending; false (and *error) when it stays pending.
     bool flushPendingChanges(QString *error = nullptr);
+    // For a caller that must say what became of what it logged (a launch's exit status): where
+    // the incidents logged from now on begin, and what became of them once it has logged them.
+    // saved: on disk. kept: only a full disk stops them, so they wait and are saved once there is
+    // room. withdrawn: the store does not take them for another reason, which no later try is
+    // sure to pass; they never reached the file and are taken back out of the model, so the caller
+    // may log them again without logging them twice. Changes made before the mark stay pending.
+    enum class Settled
+    {
+        saved,
+        kept,
+        withdrawn,
+    };
+    qint64 eventMark() const;
+    Settled settleSince(qint64 mark, QString *error = nullptr);
     // At quit: writes what is pending, then checkpoints and closes the store, so the store file
     // alone holds every record.
     void closeStore();
@@ -212,6 +226,7 @@ private:
     // What one log leaves for its deferred record check: its moment and the count it made.
     struct RecordCheck
     {
+        qint64 eventId = 0;
         QDateTime loggedAt;
         int todayCount = 0;
     };

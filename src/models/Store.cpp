@@ -481,6 +481,16 @@ int Store::removeEventsFrom(const QString &source)
     return int(removed);
 }
 
+int Store::removeUnsavedEventsFrom(qint64 firstId)
+{
+    return removeEventsIf([&](const VorpEvent &event) {
+        if (event.id < firstId)
+            return false;
+        const auto dirty = m_dirtyEvents.constFind(event.id);
+        return dirty != m_dirtyEvents.cend() && (*dirty & VorpEventRow::inserted);
+    });
+}
+
 int Store::replaceTriggerKey(const QString &key, const std::optional<QString> &replacement)
 {
     const auto affected = [&](const VorpEvent &event) {

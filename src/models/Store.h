@@ -61,6 +61,11 @@ public:
     // removed), ones put there by another program too. Returns how many were removed.
     int removeAllEvents();
     int removeEventsFrom(const QString &source);
+    // Removes the incidents with an id of at least `firstId` that no save has written yet; they
+    // leave nothing to write. Returns how many.
+    int removeUnsavedEventsFrom(qint64 firstId);
+    // The id the next inserted incident gets; every later one gets a larger one.
+    qint64 nextEventId() const { return m_nextEventId; }
     // Files every incident whose triggerKey is `key` under `replacement` (none: uncategorized) in
     // one pass with one change notice; returns how many changed.
     int replaceTriggerKey(const QString &key, const std::optional<QString> &replacement);

@@ -79,9 +79,10 @@ public:
 
 private:
     void tellStoreUnwritable(const QString &path, const QString &error);
-    // What a launch that stored something (the log tick moved past `tickBefore`) is told: done once
-    // it is on disk, kept when the store does not take it yet.
-    HandOver::Reply savedSince(int tickBefore);
+    // What a launch that stored something (the log tick moved past `tickBefore`; its incidents from
+    // `mark` on) is told: done once it is on disk, kept while only a full disk stops it, refused
+    // when the store does not take it for another reason (what it logged is then taken back).
+    HandOver::Reply savedSince(int tickBefore, qint64 mark);
     // The line stderr gets when changes could still not be saved at quit.
     QString lostAtQuit() const;
     void buildServices();
