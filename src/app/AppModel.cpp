@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
@@ -602,12 +603,14 @@ AppModel::Settled AppModel::settleSince(qint64 mark, QString *error)
     return Settled::withdrawn;
 }
 
-void AppModel::closeStore()
+UnsavedChanges::Told AppModel::closeStore()
 {
     if (!m_store)
-        return;
-    flushPendingChanges();
-    // What that could not write is lost with the process; nothing tries again.
+        return {};
     m_unsaved->stopRetrying();
+    const QSignalBlocker quiet(m_store.get());
+    flushPendingChanges();
     m_store->close();
+    return UnsavedChanges::tell(m_store->pendingChanges(), m_store->lastSaveFailure(),
+                                m_store->lastSaveCause(), m_store->lastSaveError());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DashboardTab.h"
+#include "app/UnsavedChanges.h"
 #include "models/EventSnapshot.h"
 #include "models/Shortcut.h"
 #include "models/StoreLock.h"
@@ -30,7 +31,6 @@ class PressSound;
 class StatusItem;
 class Store;
 class Toast;
-class UnsavedChanges;
 
 // The platform pieces and windows the model drives. The shell creates and owns them and fills this
 // in before bootstrap(); tests pass fakes. Every member may be left null: the model then skips that
@@ -202,9 +202,11 @@ public:
     };
     qint64 eventMark() const;
     Settled settleSince(qint64 mark, QString *error = nullptr);
-    // At quit: writes what is pending, then checkpoints and closes the store, so the store file
-    // alone holds every record.
-    void closeStore();
+    // At the end, however the program ends: writes what is pending, then checkpoints and closes
+    // the store, so the store file alone holds every record. It tells nobody (the windows may be
+    // gone with the display) and tries nothing again; what it answers could not be written and is
+    // lost with the process (nothing when its count is 0).
+    UnsavedChanges::Told closeStore();
 
 Q_SIGNALS:
     void dashboardTabChanged();

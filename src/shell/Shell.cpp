@@ -21,6 +21,7 @@
 #include "platform/EmojiPickerProgram.h"
 #include "platform/HotKeyBackend.h"
 #include "platform/Notifier.h"
+#include "platform/ProcessEnd.h"
 #include "platform/XdgAutostart.h"
 #include "services/ActiveAppService.h"
 #include "services/HotKeyService.h"
@@ -34,6 +35,7 @@
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -232,12 +234,13 @@ void Shell::applyScheme(bool dark)
 
 HandOver::Reply Shell::start(const QStringList &arguments, const std::function<void()> &takingUrls)
 {
-    connect(qApp, &QCoreApplication::aboutToQuit, m_model.get(), [this] {
-        m_model->closeStore();
-        // What is still unsaved goes with the process; a logout's messages are read in the
-        // session's log, where stderr goes.
-        if (m_model->unsavedChanges() > 0)
-            std::fprintf(stderr, "%s\n", qPrintable(lostAtQuit()));
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Shell::end);
+    // Should the process end where end() cannot run, stderr still says what goes with it.
+    connect(m_model.get(), &AppModel::unsavedChangesChanged, this, [this] {
+        ProcessEnd::setFallbackLine(
+            m_model->unsavedChanges() > 0
+                ? lostAtQuit(m_model->unsavedAmount(), m_model->unsavedReason()).toLocal8Bit()
+                : QByteArray());
     });
     connect(m_model.get(), &AppModel::storeUnwritable, this, &Shell::tellStoreUnwritable);
     m_model->bootstrap(arguments);
@@ -300,8 +303,20 @@ HandOver::Reply Shell::savedSince(int tickBefore, qint64 mark)
             QStringLiteral("Grumblix could not save to its store: %1; nothing was logged.").arg(error)};
 }
 
-QString Shell::lostAtQuit() const
+void Shell::end()
 {
-    return QStringLiteral("Grumblix quit and lost %1 it could not save: %2.")
-        .arg(m_model->unsavedAmount(), m_model->unsavedReason());
+    if (!m_model || std::exchange(m_ended, true))
+        return;
+    ProcessEnd::setFallbackLine({});
+    const UnsavedChanges::Told lost = m_model->closeStore();
+    // What is still unsaved goes with the process; a logout's messages are read in the session's
+    // log, where stderr goes.
+    if (lost.count > 0)
+        std::fprintf(stderr, "%s\n", qPrintable(lostAtQuit(lost.amount, lost.reason)));
+    std::fflush(stderr);
+}
+
+QString Shell::lostAtQuit(const QString &amount, const QString &reason)
+{
+    return QStringLiteral("Grumblix quit and lost %1 it could not save: %2.").arg(amount, reason);
 }
