@@ -1006,7 +1006,7 @@ void TestAppModel::retriesFollowTheCause_data()
     QTest::addColumn<bool>("retried");
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QString>("outlook");
-    QTest::addColumn<QString>("until"); // what a launch is told of when its incident is saved
+    QTest::addColumn<QString>("until"); // when they will be saved
     QTest::newRow("full disk") << "disk" << true << "1 incident isn't saved yet: the disk is full."
                                << "Grumblix keeps it while it runs and saves it once there is room."
                                << "once there is room";
