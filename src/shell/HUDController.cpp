@@ -3,6 +3,7 @@
 #include "Views.h"
 #include "WindowPlacement.h"
 #include "app/AppModel.h"
+#include "models/Store.h"
 #include "platform/Compositor.h"
 #include "platform/X11WindowState.h"
 #include "shell/OpaqueSurface.h"
@@ -79,6 +80,13 @@ HUDController::HUDController(AppModel &model, QObject *parent) : QObject(parent)
 {
     m_hideTimer.setSingleShot(true);
     connect(&m_hideTimer, &QTimer::timeout, this, &HUDController::hide);
+    connect(&m_model.store(), &Store::changed, this, [this] {
+        if (m_eventId != 0 && m_window && m_window->isVisible() && !m_model.store().event(m_eventId)) {
+            m_eventId = 0;
+            m_hideTimer.stop();
+            hide();
+        }
+    });
 }
 
 HUDController::~HUDController()
@@ -88,6 +96,7 @@ HUDController::~HUDController()
 
 void HUDController::show(const VorpEvent &event)
 {
+    m_eventId = event.id;
     QPointer<HUDController> self(this);
     QWidget *content = Views::toast(
         m_model, event,

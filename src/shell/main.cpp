@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "models/StoreLock.h"
 #include "platform/DisplayCheck.h"
+#include "platform/ProcessEnd.h"
 #include "platform/QuitOnSignal.h"
 #include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
@@ -111,6 +112,8 @@ int main(int argc, char **argv)
     });
     if (!shell.build(Shell::standardLocations(), Platform::forApplication(), std::move(storeLock)))
         return EXIT_FAILURE;
+    // The last save also when the display goes away or Qt gives up, not only at the main loop's end.
+    const ProcessEnd ending([&shell] { shell.end(); });
     tell(shell.start(command.arguments, [&report] { report.markTakingUrls(); }));
     instance->setHandler([&shell](const QStringList &arguments) { return shell.handOver(arguments); });
     mainLoopStarting();
