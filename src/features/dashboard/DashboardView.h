@@ -12,11 +12,12 @@ class AppModel;
 class OnboardingView;
 class OverlayHost;
 class Sidebar;
+class QKeyEvent;
 class QVariantAnimation;
 
 // The dashboard window's content: the sidebar, a rule, and the page of the model's current tab on
 // dotted paper; over everything the first-run card until the user has been through it, and above
-// that the window's overlays.
+// that the window's overlays. Page Up and Page Down scroll the page wherever the keyboard is.
 class DashboardView : public QWidget
 {
     Q_OBJECT
@@ -51,12 +52,17 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showPage(bool animated);
     void syncOnboarding();
     void finishOnboarding();
     void clearFocusSoon();
+    // Page Up, Page Down, Ctrl+Home and Ctrl+End on the page's scrolling column; false when the key
+    // is none of those or nothing scrolls.
+    bool scrollPage(const QKeyEvent *event);
 
     AppModel &m_model;
     PageServices m_services;
