@@ -149,6 +149,8 @@ void DropdownMenu::setCurrent(int index)
 {
     if (index < -1 || index >= m_rows.size())
         return;
+    if ((m_current < 0) != (index < 0))
+        update();
     m_current = index;
     for (int i = 0; i < m_rows.size(); ++i)
         m_rows.at(i)->setHighlighted(i == index);
@@ -159,6 +161,15 @@ void DropdownMenu::setCurrent(int index)
     // The rows take no focus of their own: the menu tells where the keyboard stands.
     if (index >= 0 && hasFocus())
         KitAccessible::focusMoved(QAccessible::queryAccessibleInterface(m_rows.at(index)));
+}
+
+void DropdownMenu::paintEvent(QPaintEvent *)
+{
+    // Until the arrows light a row, the border tells that the list has the keyboard.
+    if (m_current < 0) {
+        QPainter p(this);
+        FocusRing::paintFor(p, this, QRectF(rect()), 11);
+    }
 }
 
 bool DropdownMenu::event(QEvent *event)

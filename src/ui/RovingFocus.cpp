@@ -1,5 +1,7 @@
 #include "ui/RovingFocus.h"
 
+#include "ui/TabOrder.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWidget>
@@ -18,6 +20,7 @@ void RovingFocus::setItems(const QList<QWidget *> &items)
     for (QWidget *item : items) {
         m_items << item;
         item->installEventFilter(this);
+        TabOrder::markControl(item);
     }
     if (indexOf(m_current) < 0)
         m_current = nullptr;

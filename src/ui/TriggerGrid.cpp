@@ -6,6 +6,7 @@
 #include "ui/Paint.h"
 #include "ui/RovingFocus.h"
 #include "ui/SpringAnimator.h"
+#include "ui/TabOrder.h"
 #include "ui/Theme.h"
 
 #include <QAccessible>
@@ -226,6 +227,9 @@ void TriggerGrid::rebuild()
         tile->show();
         m_tiles << tile;
     }
+    // New tiles join the Tab order where the grid stands, not at the end of the window's.
+    if (!m_tiles.isEmpty())
+        TabOrder::follow(TabOrder::before(this), this);
     m_keys->setItems(QList<QWidget *>(m_tiles.begin(), m_tiles.end()));
     for (TriggerTile *tile : std::as_const(m_tiles)) {
         if (tile->isSelected())

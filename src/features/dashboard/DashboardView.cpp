@@ -344,17 +344,28 @@ void DashboardView::clearFocusSoon()
 {
     // No text field of a newly shown page starts out focused. The keyboard stays where the user
     // put it (on the page list), and on the first-run card while that shows.
-    QTimer::singleShot(50, this, [this] {
-        if (isOnboardingShown()) {
-            FocusTrap::enter(m_scrim, m_onboarding->goButton());
-            return;
-        }
-        if (QWidget *window = QApplication::activeWindow()) {
-            QWidget *focus = window->focusWidget();
-            if (focus && m_pageArea->isAncestorOf(focus))
-                focus->clearFocus();
-        }
-    });
+    if (!m_clearFocus) {
+        m_clearFocus = new QTimer(this);
+        m_clearFocus->setSingleShot(true);
+        m_clearFocus->setInterval(50);
+        connect(m_clearFocus, &QTimer::timeout, this, [this] {
+            if (isOnboardingShown()) {
+                FocusTrap::enter(m_scrim, m_onboarding->goButton());
+                return;
+            }
+            if (QWidget *window = QApplication::activeWindow()) {
+                QWidget *focus = window->focusWidget();
+                if (focus && m_pageArea->isAncestorOf(focus))
+                    focus->clearFocus();
+            }
+        });
+    }
+    m_clearFocus->start();
+}
+
+bool DashboardView::isClearingFocusSoon() const
+{
+    return m_clearFocus && m_clearFocus->isActive();
 }
 
 bool DashboardView::scrollPage(const QKeyEvent *event)

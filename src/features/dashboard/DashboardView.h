@@ -13,6 +13,7 @@ class OnboardingView;
 class OverlayHost;
 class Sidebar;
 class QKeyEvent;
+class QTimer;
 class QVariantAnimation;
 
 // The dashboard window's content: the sidebar, a rule, and the page of the model's current tab on
@@ -42,6 +43,8 @@ public:
     QWidget *onboardingFade() const { return m_scrimFade; }
     qreal onboardingFadeOpacity() const;
     OverlayHost *overlayHost() const { return m_overlay; }
+    // The keyboard's place is still to be settled after the window or the page was shown.
+    bool isClearingFocusSoon() const;
 
     // How the first-run card asks for notification permission (tests hand in a fake).
     void setPermissionRequest(std::function<void()> request);
@@ -80,4 +83,5 @@ private:
     std::function<void()> m_permissionRequest;
     OverlayHost *m_overlay = nullptr;
     bool m_shownOnce = false;
+    QTimer *m_clearFocus = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "ui/LiveQueries.h"
 #include "ui/Paint.h"
 #include "ui/SpringAnimator.h"
+#include "ui/TabOrder.h"
 #include "ui/ThemedLabel.h"
 #include "ui/ThemedText.h"
 #include "ui/TriggerGrid.h"
@@ -365,6 +366,8 @@ void MenuPanelView::press()
         finishCrossFade();
     m_picker = buildPicker(event);
     m_middleStack->addWidget(m_picker);
+    // The picker is read after the button, whatever was built before it.
+    TabOrder::follow(m_button, m_picker);
     if (fromQuote && SpringAnimator::animationsEnabled()) {
         // Quip box to picker: both shown, cross-fading on the panel's spring.
         auto *out = new FadeEffect(m_quote);
