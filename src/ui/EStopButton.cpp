@@ -255,18 +255,11 @@ QSize EStopButton::sizeHint() const
     return QSize(qCeil(m_width), qCeil(eStopHeight(m_width)));
 }
 
-void EStopButton::paintFocus(QPainter &p, const QPointF &origin) const
-{
-    if (FocusRing::shows(this))
-        FocusRing::paintEllipse(p, eStopHitArea(m_width).boundingRect().translated(origin));
-}
-
 void EStopButton::paintEffects(QPainter &p, const QPointF &origin) const
 {
     const QPointF shaken = origin + QPointF(shakeOffset(), 0);
     const ButtonSkin::Palette palette = m_skin.palette();
-    paintEStopBody(p, shaken, m_width, currentLook(), palette);
-    paintFocus(p, shaken);
+    paintEStopBody(p, shaken, m_width, currentLook(), palette, FocusRing::shows(this));
     const qint64 t = now();
     for (const Wave &wave : m_waves)
         paintShockwave(p, shaken, m_width, palette.glow, easeOut(qreal(t - wave.born) / kRingGrowMs));
@@ -316,13 +309,11 @@ void EStopButton::paintEvent(QPaintEvent *)
         if (hasEffects()) {
             paintEffects(p, QPointF(0, 0));
         } else {
-            paintEStopBody(p, QPointF(0, 0), m_width, currentLook(), m_skin.palette());
-            paintFocus(p, QPointF(0, 0));
+            paintEStopBody(p, QPointF(0, 0), m_width, currentLook(), m_skin.palette(), FocusRing::shows(this));
         }
         return;
     }
-    paintEStopRaised(p, QPointF(0, 0), m_width, currentLook(), m_skin.palette());
-    paintFocus(p, QPointF(0, 0));
+    paintEStopRaised(p, QPointF(0, 0), m_width, currentLook(), m_skin.palette(), FocusRing::shows(this));
 }
 
 bool EStopButton::event(QEvent *event)

@@ -15,7 +15,7 @@ class SpringAnimator;
 // The big emergency-stop button. A press (a click inside its ellipse, Space or Return while it has the
 // keyboard, or a shortcut its caller attaches) runs the caller's action first, then sends out a
 // shock-wave ring and shakes the button. The cap springs down and up with the pressed state and
-// glows with the pointer. Tab reaches it; its focus border follows its ellipse.
+// glows with the pointer. Tab reaches it; its focus border runs round its base.
 class EStopButton : public QWidget
 {
     Q_OBJECT
@@ -99,7 +99,6 @@ private:
     void updateGround(const QRect &box);
     void followParent();
     void setDown(bool down);
-    void paintFocus(QPainter &p, const QPointF &origin) const;
     void setHovering(bool hovering);
     void startTicking();
     void refresh();

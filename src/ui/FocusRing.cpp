@@ -122,15 +122,15 @@ void paint(QPainter &p, const QRectF &rect, qreal radius)
     p.restore();
 }
 
-void paintEllipse(QPainter &p, const QRectF &rect)
+void paintOutline(QPainter &p, const std::function<QPainterPath(qreal inset)> &outline)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Theme::card.resolve(), 1.5));
-    p.drawEllipse(rect.adjusted(2.25, 2.25, -2.25, -2.25));
+    p.drawPath(outline(2.25));
     p.setPen(QPen(Theme::red.resolve(), 1.5));
-    p.drawEllipse(rect.adjusted(0.75, 0.75, -0.75, -0.75));
+    p.drawPath(outline(0.75));
     p.restore();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QRectF>
+#include <functional>
 
 class QPainter;
 class QWidget;
@@ -24,9 +26,10 @@ bool keyboardMode();
 // For tests and for views that move the focus on the user's behalf.
 void setKeyboardMode(bool keyboard);
 
-// The border along a rounded rectangle / an ellipse, whatever the focus.
+// The border along a rounded rectangle, whatever the focus.
 void paint(QPainter &p, const QRectF &rect, qreal radius);
-void paintEllipse(QPainter &p, const QRectF &rect);
+// The border along a shape of the control's own, given as its outline `inset` inside its edge.
+void paintOutline(QPainter &p, const std::function<QPainterPath(qreal inset)> &outline);
 // The border, only while shows(widget).
 void paintFor(QPainter &p, const QWidget *widget, const QRectF &rect, qreal radius);
 
