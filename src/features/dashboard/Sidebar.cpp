@@ -180,10 +180,15 @@ Sidebar::Sidebar(AppModel &model, QWidget *parent) : QWidget(parent), m_model(mo
 
 void Sidebar::syncSelection()
 {
+    const bool keyboardOnRows = hasRowFocus();
     for (SidebarItem *item : std::as_const(m_items)) {
         item->setSelected(item->tab() == m_model.dashboardTab());
-        // Tab comes back to the selected row.
-        if (item->isSelected() && !hasRowFocus())
+        if (!item->isSelected())
+            continue;
+        // Tab comes back to the selected row; a keyboard on the rows follows a page opened elsewhere.
+        if (keyboardOnRows && !item->hasFocus())
+            m_rows->focus(item);
+        else
             m_rows->setCurrent(item);
     }
 }
