@@ -43,6 +43,7 @@ OnboardingView::OnboardingView(AppModel &model, std::function<void()> done, QWid
     // A dialog in front of the dashboard, named by its title.
     KitAccessible::setRole(this, QAccessible::Dialog);
     setAccessibleName(QStringLiteral("Your frustration is your business."));
+    setAccessibleDescription(QStringLiteral("Something annoying happens. You press the button. That's it."));
     setFixedWidth(cardWidth + int(shadowOffset));
     auto *column = new QVBoxLayout(this);
     // Room for the stripe band above and the hard shadow to the right and below.
