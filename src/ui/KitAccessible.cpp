@@ -157,6 +157,10 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
     // A view's own painted piece that was given a role; asked for its most derived class first.
     if (role.isValid() && mostDerived)
         return new KitWidgetAccessible(widget, QAccessible::Role(role.toInt()));
+    // A window of its own (the tray panel, the toast) that no class above claims is a window, named by
+    // its title, not a filler.
+    if (widget->isWindow() && className == QLatin1String("QWidget"))
+        return new KitWidgetAccessible(widget, QAccessible::Window);
     return nullptr;
 }
 

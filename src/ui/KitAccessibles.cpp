@@ -98,9 +98,10 @@ QString KitWidgetAccessible::text(QAccessible::Text t) const
 {
     if (t == QAccessible::Name) {
         const QString own = widget()->accessibleName();
-        if (!own.isEmpty() || !m_text)
+        if (!own.isEmpty())
             return own;
-        return oneLine(m_text(widget()));
+        // Without a text of its own a window is named by its title.
+        return m_text ? oneLine(m_text(widget())) : QAccessibleWidget::text(t);
     }
     if (t == QAccessible::Description)
         return widget()->accessibleDescription();
