@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <algorithm>
 #include <cerrno>
 #include <limits>
@@ -143,6 +144,7 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *error, StoreLoc
     if (!lock.isHeld())
         return fail(QString::fromStdString(lock.error()));
     store->m_lock = std::move(lock);
+    store->keepLockNote();
     // Made private before SQLite writes to it; its -wal and -shm take the file's mode.
     if (!exists)
         PrivateFiles::createFile(path);
@@ -187,15 +189,28 @@ StoreLock Store::lockFor(const QString &path)
     QString unusable;
     if (QFileInfo::exists(path) && (!QFileInfo(path).isFile() || !validate(path, &unusable))) {
         // A writer that keeps the file to itself (a full disk, see open()) makes it read as locked:
-        // busy then, not unusable. A lock file is looked at only where one lies already.
-        if (QFileInfo::exists(QString::fromStdString(StoreLock::pathFor(name)))) {
-            StoreLock held = StoreLock::acquire(name);
-            if (held.isBusy())
-                return held;
-        }
+        // busy then, not unusable. Nothing is made beside a file that is refused.
+        StoreLock held = StoreLock::acquire(name, false);
+        if (held.isBusy())
+            return held;
         return {};
     }
     return StoreLock::acquire(name);
+}
+
+void Store::keepLockNote()
+{
+    if (!m_lock.isNoted())
+        return;
+    // Launches from other environments find this writer by its note: one that something removes
+    // beside the store is put back.
+    auto *watcher = new QFileSystemWatcher(this);
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_lock.keepNote(); });
+    if (!watcher->addPath(QFileInfo(m_path).absolutePath())) {
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this] { m_lock.keepNote(); });
+        poll->start(5000);
+    }
 }
 
 bool Store::validate(const QString &path, QString *error)

@@ -130,6 +130,7 @@ Q_SIGNALS:
 private:
     explicit Store(const QString &path);
     bool load(QString *error);
+    void keepLockNote();
     static bool validate(const QString &path, QString *error);
     static bool acceptable(SqliteDatabase &db, qint64 version, QString *error);
     void configure(SqliteDatabase &db) const;

@@ -4,6 +4,7 @@
 #include "WindowPlacement.h"
 #include "app/AppModel.h"
 #include "platform/Compositor.h"
+#include "platform/X11WindowState.h"
 #include "shell/OpaqueSurface.h"
 #include "ui/FadeEffect.h"
 
@@ -62,6 +63,13 @@ bool ToastWindow::isTranslucent() const
     return m_surface->isTranslucent();
 }
 
+void ToastWindow::showEvent(QShowEvent *event)
+{
+    // A toast is no task; the switcher has nothing to switch to in it either.
+    X11WindowState::keepOutOfLists(winId());
+    QWidget::showEvent(event);
+}
+
 void ToastWindow::paintEvent(QPaintEvent *)
 {
     m_surface->paint();
@@ -112,8 +120,12 @@ void HUDController::show(const VorpEvent &event)
     // A toast still up (or fading out) keeps its opacity and fades back in from there.
     m_window->fade()->stop();
     if (!m_window->isVisible())
-        m_window->setWindowOpacity(0.0);
-    m_window->show();
+        m_window->fade()->makeTransparent();
+    m_window->surface()->showWindow([window = QPointer<ToastWindow>(m_window)] {
+        // Not hidden again meanwhile.
+        if (window && window->isVisible())
+            window->fade()->fadeIn(120);
+    });
     // A window manager may place a window it maps for the first time as it likes; once mapped,
     // the toast is put where it belongs.
     if (at)
@@ -122,7 +134,6 @@ void HUDController::show(const VorpEvent &event)
                 window->move(at);
         });
     m_window->raise();
-    m_window->fade()->fadeIn(120);
     m_leaveAfterPickIgnored = false;
     scheduleHide(4000);
 }
