@@ -1,5 +1,6 @@
 #include "ui/ChunkyButton.h"
 
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Paint.h"
@@ -111,8 +112,7 @@ void ChunkyButton::paintEvent(QPaintEvent *)
     const QRectF face = base.translated(s, s);
     Paint::roundedBox(p, face, 10, m_fill, Theme::stroke, 1.5);
     paintLabel(p, face, m_symbol, text(), labelFont(), m_foreground);
-    if (hasFocus())
-        Paint::focusRing(p, face.adjusted(-0.5, -0.5, 0.5, 0.5), 10);
+    FocusRing::paintFor(p, this, face.adjusted(-0.5, -0.5, 0.5, 0.5), 10);
 }
 
 GhostButton::GhostButton(const QString &text, QWidget *parent) : HoverButton(parent)
@@ -148,6 +148,5 @@ void GhostButton::paintEvent(QPaintEvent *)
         Paint::roundedBox(p, rect(), 7, Theme::ink.opacity(tint), Qt::transparent, 0);
     paintLabel(p, rect(), m_symbol, text(), Fonts::rounded(12, QFont::DemiBold),
                Theme::ink.opacity(hover ? 1.0 : 0.75));
-    if (hasFocus())
-        Paint::focusRing(p, rect(), 7);
+    FocusRing::paintFor(p, this, rect(), 7);
 }

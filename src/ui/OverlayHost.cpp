@@ -1,6 +1,8 @@
 #include "ui/OverlayHost.h"
 
+#include "ui/ChunkyButton.h"
 #include "ui/DialogCard.h"
+#include "ui/FocusTrap.h"
 #include "ui/OverlayCenter.h"
 #include "ui/SpringAnimator.h"
 
@@ -28,6 +30,7 @@ OverlayLayer::OverlayLayer(Kind kind, QWidget *parent)
             syncOpaque();
             m_ownPaint = true;
             update();
+            takeKeyboard();
         }
     });
     connect(m_out, &QVariantAnimation::valueChanged, this,
@@ -35,8 +38,9 @@ OverlayLayer::OverlayLayer(Kind kind, QWidget *parent)
     connect(m_out, &QVariantAnimation::finished, this, &OverlayLayer::finishClose);
 }
 
-void OverlayLayer::open(QWidget *content, std::optional<QPointF> position)
+void OverlayLayer::open(QWidget *content, std::optional<QPointF> position, QWidget *focus)
 {
+    m_focus = focus;
     m_out->stop();
     m_closing = false;
     m_comingIn = false;
@@ -59,6 +63,7 @@ void OverlayLayer::open(QWidget *content, std::optional<QPointF> position)
         m_in->jumpTo(1.0);
         setPresence(1.0);
         content->show();
+        takeKeyboard();
         return;
     }
     m_snapshot = content->grab();
@@ -128,6 +133,15 @@ void OverlayLayer::close()
     m_out->setStartValue(m_presence);
     m_out->setEndValue(0.0);
     m_out->start();
+}
+
+void OverlayLayer::takeKeyboard()
+{
+    // The overlay in front holds the keyboard; one behind it leaves it where it is.
+    auto *host = qobject_cast<OverlayHost *>(parentWidget());
+    if (!m_content || (host && host->topLayer() != this))
+        return;
+    FocusTrap::enter(m_content, m_focus);
 }
 
 void OverlayLayer::finishClose()
@@ -282,6 +296,23 @@ QPixmap OverlayHost::pictureBeneath(const OverlayLayer *layer) const
     return picture;
 }
 
+OverlayLayer *OverlayHost::topLayer() const
+{
+    for (OverlayLayer *layer : {m_dialog, m_modal, m_popup}) {
+        if (layer->isShowing())
+            return layer;
+    }
+    return nullptr;
+}
+
+bool OverlayHost::focusNextPrevChild(bool next)
+{
+    // Tab from anywhere inside goes round the overlay in front, never behind it.
+    if (OverlayLayer *top = topLayer(); top && top->content())
+        return FocusTrap::cycle(top->content(), next);
+    return true;
+}
+
 OverlayLayer *OverlayHost::layer(OverlayLayer::Kind kind) const
 {
     switch (kind) {
@@ -339,9 +370,9 @@ void OverlayHost::syncDialog()
                 center->dismiss();
         });
         opening(m_dialog);
-        m_dialog->open(card);
-        card->setFocus(Qt::OtherFocusReason);
-        // Taken with the keyboard moved already, so the control that had it shows as it will.
+        // The confirming button is the default: Return and Space there confirm, Tab reaches Cancel.
+        m_dialog->open(card, std::nullopt, card->confirmButton());
+        // Taken with the keyboard off the page already, so the control that had it shows as it will.
         m_dialog->takePictureBeneath();
     } else {
         giveFocusBack();

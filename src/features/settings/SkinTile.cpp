@@ -2,6 +2,7 @@
 
 #include "features/achievements/AchievementGrid.h"
 #include "ui/EStopDrawing.h"
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "ui/HeavyText.h"
 #include "ui/Paint.h"
@@ -138,8 +139,7 @@ void SkinTile::paintEvent(QPaintEvent *)
     }
     QPainter p(this);
     p.drawPixmap(0, 0, face);
-    if (hasFocus())
-        Paint::focusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), kRadius);
+    FocusRing::paintFor(p, this, QRectF(rect()).adjusted(1, 1, -1, -1), kRadius);
 }
 
 SkinGrid::SkinGrid(QWidget *parent) : QWidget(parent)
