@@ -8,6 +8,7 @@
 #include "app/PressSound.h"
 #include "app/StatusItem.h"
 #include "app/Toast.h"
+#include "app/UnsavedChanges.h"
 #include "app/UrlCommand.h"
 #include "models/CalendarKeys.h"
 #include "models/CsvExport.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
@@ -35,12 +37,14 @@ AppModel::AppModel(const QString &storePath, Prefs &prefs, QString *errorMessage
 AppModel::AppModel(std::unique_ptr<Store> store, Prefs &prefs, QObject *parent)
     : QObject(parent), m_store(std::move(store)), m_prefs(prefs),
       m_clock([] { return QDateTime::currentDateTime(); }), m_timeZone(QTimeZone::systemTimeZone()),
-      m_days(new DayWatcher([this] { return now(); }, m_timeZone, this)), m_saveRetry(new QTimer(this))
+      m_days(new DayWatcher([this] { return now(); }, m_timeZone, this))
 {
     m_shortcut = Shortcut::load(m_prefs);
     if (m_store) {
         m_tracker = std::make_unique<AchievementTracker>(*m_store);
-        watchSaves();
+        m_unsaved = new UnsavedChanges(*m_store, this);
+        connect(m_unsaved, &UnsavedChanges::toldChanged, this, &AppModel::unsavedChangesChanged);
+        connect(m_unsaved, &UnsavedChanges::unwritable, this, &AppModel::storeUnwritable);
     }
     connect(m_days, &DayWatcher::dayChanged, this, [this] {
         refreshStatusTitle();
@@ -275,7 +279,7 @@ VorpEvent AppModel::log(EventSource source, std::optional<AppContext> app, std::
     refreshStatusTitle();
     // The record check runs a turn later; it judges this log by the count this log made, so
     // several logs in one turn (URLs opened together) cannot jump past the record unnoticed.
-    enqueueAchievementCheck(RecordCheck{event.timestamp, todayCount()});
+    enqueueAchievementCheck(RecordCheck{event.id, event.timestamp, todayCount()});
     return event;
 }
 
@@ -459,7 +463,8 @@ void AppModel::checkAchievements()
 
 void AppModel::checkRecord(const RecordCheck &check)
 {
-    if (!m_prefs.notifyRecord())
+    // A log taken back meanwhile broke no record.
+    if (!m_prefs.notifyRecord() || !m_store->event(check.eventId))
         return;
     const QDateTime current = check.loggedAt;
     const QString todayKey = dayKey(current, m_timeZone);
@@ -527,167 +532,50 @@ void AppModel::handle(const QString &url)
     }
 }
 
-namespace {
-
-// Why changes wait, as the notice says it.
-QString reasonText(Store::SaveCause cause, const QString &error)
-{
-    switch (cause) {
-    case Store::SaveCause::diskFull:
-        return QStringLiteral("the disk is full");
-    case Store::SaveCause::locked:
-        return QStringLiteral("another program is holding the store");
-    case Store::SaveCause::readOnly:
-        return QStringLiteral("the store is write-protected");
-    case Store::SaveCause::none:
-    case Store::SaveCause::other:
-        break;
-    }
-    return error.isEmpty() ? QStringLiteral("saving failed")
-                           : QStringLiteral("saving failed with “%1”").arg(error);
-}
-
-// When they will be saved: once the cause passes; none when trying again cannot mend it.
-QString untilText(Store::SaveCause cause, bool permanent)
-{
-    if (permanent)
-        return {};
-    switch (cause) {
-    case Store::SaveCause::diskFull:
-        return QStringLiteral("once there is room");
-    case Store::SaveCause::locked:
-        return QStringLiteral("once the store is free");
-    case Store::SaveCause::readOnly:
-        return QStringLiteral("once it may write there again");
-    case Store::SaveCause::none:
-    case Store::SaveCause::other:
-        break;
-    }
-    return QStringLiteral("once a later try succeeds");
-}
-
-// What becomes of them: kept while the program runs, saved once the cause passes.
-QString outlookText(Store::SaveCause cause, bool permanent, int count)
-{
-    const QString them = count == 1 ? QStringLiteral("it") : QStringLiteral("them");
-    if (permanent)
-        return QStringLiteral("Grumblix keeps %1 while it runs.").arg(them);
-    if (cause == Store::SaveCause::none || cause == Store::SaveCause::other)
-        return QStringLiteral("Grumblix keeps %1 while it runs and keeps trying to save %1.").arg(them);
-    return QStringLiteral("Grumblix keeps %1 while it runs and saves %1 %2.")
-        .arg(them, untilText(cause, false));
-}
-
-} // namespace
-
-void AppModel::watchSaves()
-{
-    m_saveRetry->setSingleShot(true);
-    connect(m_saveRetry, &QTimer::timeout, this, [this] {
-        // A failure arms the next try (see below), further off; a success ends the tries.
-        m_retryDelay = std::min(m_retryDelay * 2, m_longestRetryDelay);
-        m_store->save();
-    });
-    connect(m_store.get(), &Store::saveFailed, this, [this](const QString &failure) {
-        if (m_store->lastSaveFailure() == Store::SaveFailure::permanent) {
-            // Trying again cannot mend it; a later change still tries with its own save.
-            m_saveRetry->stop();
-            if (!m_toldUnwritable) {
-                m_toldUnwritable = true;
-                Q_EMIT storeUnwritable(m_store->path(), failure);
-            }
-        } else if (!m_saveRetry->isActive()) {
-            m_saveRetry->start(m_retryDelay);
-        }
-        syncUnsaved();
-    });
-    connect(m_store.get(), &Store::saved, this, [this] {
-        m_saveRetry->stop();
-        m_retryDelay = m_firstRetryDelay;
-        syncUnsaved();
-    });
-    connect(m_store.get(), &Store::changed, this, &AppModel::syncUnsaved);
-}
-
-void AppModel::syncUnsaved()
-{
-    Unsaved unsaved;
-    const Store::PendingChanges pending = m_store->lastSaveFailure() == Store::SaveFailure::none
-                                              ? Store::PendingChanges{}
-                                              : m_store->pendingChanges();
-    if (const int count = pending.total(); count > 0) {
-        const Store::SaveCause cause = m_store->lastSaveCause();
-        const bool permanent = m_store->lastSaveFailure() == Store::SaveFailure::permanent;
-        // Counted as incidents only while every one of them is a new incident.
-        const bool incidents = pending.otherChanges == 0;
-        const QString noun = incidents
-                                 ? (count == 1 ? QStringLiteral("incident") : QStringLiteral("incidents"))
-                                 : (count == 1 ? QStringLiteral("change") : QStringLiteral("changes"));
-        unsaved.count = count;
-        unsaved.amount = QString::number(count) + QLatin1Char(' ') + noun;
-        unsaved.reason = reasonText(cause, m_store->lastSaveError());
-        unsaved.summary =
-            QStringLiteral("%1 %2 saved yet: %3.")
-                .arg(unsaved.amount, count == 1 ? QStringLiteral("isn't") : QStringLiteral("aren't"),
-                     unsaved.reason);
-        unsaved.outlook = outlookText(cause, permanent, count);
-        unsaved.until = untilText(cause, permanent);
-    }
-    if (unsaved == m_unsaved)
-        return;
-    m_unsaved = unsaved;
-    Q_EMIT unsavedChangesChanged();
-}
-
 int AppModel::unsavedChanges() const
 {
-    return m_unsaved.count;
+    return m_unsaved ? m_unsaved->told().count : 0;
 }
 
 QString AppModel::unsavedAmount() const
 {
-    return m_unsaved.amount;
+    return m_unsaved ? m_unsaved->told().amount : QString();
 }
 
 QString AppModel::unsavedReason() const
 {
-    return m_unsaved.reason;
+    return m_unsaved ? m_unsaved->told().reason : QString();
 }
 
 QString AppModel::unsavedUntil() const
 {
-    return m_unsaved.until;
+    return m_unsaved ? m_unsaved->told().until : QString();
 }
 
 QString AppModel::unsavedSummary() const
 {
-    return m_unsaved.summary;
+    return m_unsaved ? m_unsaved->told().summary : QString();
 }
 
 QString AppModel::unsavedOutlook() const
 {
-    return m_unsaved.outlook;
+    return m_unsaved ? m_unsaved->told().outlook : QString();
 }
 
 QString AppModel::unsavedNotice() const
 {
-    if (m_unsaved.count == 0)
-        return {};
-    return m_unsaved.summary + QLatin1Char(' ') + m_unsaved.outlook;
+    return m_unsaved ? m_unsaved->told().notice() : QString();
 }
 
 void AppModel::setSaveRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest)
 {
-    m_firstRetryDelay = first;
-    m_longestRetryDelay = std::max(first, longest);
-    m_retryDelay = first;
+    if (m_unsaved)
+        m_unsaved->setRetryDelays(first, longest);
 }
 
 std::optional<std::chrono::milliseconds> AppModel::saveRetryDelay() const
 {
-    if (!m_saveRetry->isActive())
-        return std::nullopt;
-    return std::chrono::milliseconds(m_saveRetry->interval());
+    return m_unsaved ? m_unsaved->retryDelay() : std::nullopt;
 }
 
 bool AppModel::flushPendingChanges(QString *error)
@@ -695,12 +583,34 @@ bool AppModel::flushPendingChanges(QString *error)
     return !m_store || !m_store->hasPendingChanges() || m_store->save(error);
 }
 
-void AppModel::closeStore()
+qint64 AppModel::eventMark() const
+{
+    return m_store->nextEventId();
+}
+
+AppModel::Settled AppModel::settleSince(qint64 mark, QString *error)
+{
+    if (flushPendingChanges(error))
+        return Settled::saved;
+    // Room comes back, and the tries that follow save them then; no other cause is sure to pass.
+    if (m_store->lastSaveFailure() == Store::SaveFailure::transient &&
+        m_store->lastSaveCause() == Store::SaveCause::diskFull)
+        return Settled::kept;
+    if (m_store->removeUnsavedEventsFrom(mark) > 0) {
+        advanceLogTick();
+        refreshStatusTitle();
+    }
+    return Settled::withdrawn;
+}
+
+UnsavedChanges::Told AppModel::closeStore()
 {
     if (!m_store)
-        return;
+        return {};
+    m_unsaved->stopRetrying();
+    const QSignalBlocker quiet(m_store.get());
     flushPendingChanges();
-    // What that could not write is lost with the process; nothing tries again.
-    m_saveRetry->stop();
     m_store->close();
+    return UnsavedChanges::tell(m_store->pendingChanges(), m_store->lastSaveFailure(),
+                                m_store->lastSaveCause(), m_store->lastSaveError());
 }

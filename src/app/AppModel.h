@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DashboardTab.h"
+#include "app/UnsavedChanges.h"
 #include "models/EventSnapshot.h"
 #include "models/Shortcut.h"
 #include "models/StoreLock.h"
@@ -30,7 +31,6 @@ class PressSound;
 class StatusItem;
 class Store;
 class Toast;
-class QTimer;
 
 // The platform pieces and windows the model drives. The shell creates and owns them and fills this
 // in before bootstrap(); tests pass fakes. Every member may be left null: the model then skips that
@@ -188,9 +188,25 @@ public:
 
     // Writes whatever is still pending; false (and *error) when it stays pending.
     bool flushPendingChanges(QString *error = nullptr);
-    // At quit: writes what is pending, then checkpoints and closes the store, so the store file
-    // alone holds every record.
-    void closeStore();
+    // For a caller that must say what became of what it logged (a launch's exit status): where
+    // the incidents logged from now on begin, and what became of them once it has logged them.
+    // saved: on disk. kept: only a full disk stops them, so they wait and are saved once there is
+    // room. withdrawn: the store does not take them for another reason, which no later try is
+    // sure to pass; they never reached the file and are taken back out of the model, so the caller
+    // may log them again without logging them twice. Changes made before the mark stay pending.
+    enum class Settled
+    {
+        saved,
+        kept,
+        withdrawn,
+    };
+    qint64 eventMark() const;
+    Settled settleSince(qint64 mark, QString *error = nullptr);
+    // At the end, however the program ends: writes what is pending, then checkpoints and closes
+    // the store, so the store file alone holds every record. It tells nobody (the windows may be
+    // gone with the display) and tries nothing again; what it answers could not be written and is
+    // lost with the process (nothing when its count is 0).
+    UnsavedChanges::Told closeStore();
 
 Q_SIGNALS:
     void dashboardTabChanged();
@@ -212,6 +228,7 @@ private:
     // What one log leaves for its deferred record check: its moment and the count it made.
     struct RecordCheck
     {
+        qint64 eventId = 0;
         QDateTime loggedAt;
         int todayCount = 0;
     };
@@ -220,20 +237,6 @@ private:
     void refreshStatusTitle();
     void advanceLogTick();
     void enqueueAchievementCheck(std::optional<RecordCheck> record);
-    void watchSaves();
-    void syncUnsaved();
-
-    // What the last failed save left waiting, as told; all empty while everything is saved.
-    struct Unsaved
-    {
-        int count = 0;
-        QString amount;
-        QString reason;
-        QString until;
-        QString summary;
-        QString outlook;
-        bool operator==(const Unsaved &) const = default;
-    };
 
     std::unique_ptr<Store> m_store;
     Prefs &m_prefs;
@@ -250,11 +253,7 @@ private:
     // What the deferred checks counted over the store's incidents.
     std::unique_ptr<AchievementTracker> m_tracker;
     DayWatcher *m_days;
-    bool m_toldUnwritable = false;
     QPointer<CsvExport> m_csvExport;
-    Unsaved m_unsaved;
-    QTimer *m_saveRetry;
-    std::chrono::milliseconds m_firstRetryDelay{2000};
-    std::chrono::milliseconds m_longestRetryDelay{60000};
-    std::chrono::milliseconds m_retryDelay{2000};
+    // What waits for a save, and its retries; null without a store.
+    UnsavedChanges *m_unsaved = nullptr;
 };

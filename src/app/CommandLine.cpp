@@ -106,12 +106,11 @@ QList<CommandLine::HelpSection> CommandLine::helpSections()
          {
              {status(HandOverWire::exitDone), QStringLiteral("done; what it logged is on disk")},
              {status(HandOverWire::exitNothingDone),
-              QStringLiteral("nothing was done (refused, no desktop session, cannot start, too large); the "
-                             "message says why")},
+              QStringLiteral("nothing was done (refused, no desktop session, cannot start, too large, a "
+                             "store that does not take it); the message says why")},
              {status(HandOverWire::exitKept),
-              QStringLiteral("logged but not on disk yet (the disk is full, say): the running Grumblix "
-                             "keeps it while it runs and saves it once there is room, so do not log it "
-                             "again")},
+              QStringLiteral("logged but not on disk yet, the disk being full: the running Grumblix keeps it "
+                             "while it runs and saves it once there is room, so do not log it again")},
              {status(HandOverWire::exitUnknown),
               QStringLiteral("not known: the running Grumblix stopped answering after it was handed the "
                              "launch, so a URL may already be logged; check the history before trying "

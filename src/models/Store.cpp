@@ -7,8 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <sqlite3.h>
 
@@ -37,69 +37,9 @@ PRAGMA user_version = 1;
 COMMIT;
 )";
 
-// Failures that a later attempt may get past (a lock, a full disk, permissions) against those
-// that come from the file itself and repeat on every try.
-Store::SaveFailure failureKind(int code)
-{
-    switch (code & 0xff) {
-    case SQLITE_ERROR:
-    case SQLITE_CONSTRAINT:
-    case SQLITE_MISMATCH:
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-    case SQLITE_TOOBIG:
-    case SQLITE_RANGE:
-    case SQLITE_FORMAT:
-        return Store::SaveFailure::permanent;
-    default:
-        return Store::SaveFailure::transient;
-    }
-}
-
-Store::SaveCause causeOf(int code, int systemError)
-{
-    switch (code & 0xff) {
-    case SQLITE_FULL:
-        return Store::SaveCause::diskFull;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return Store::SaveCause::locked;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return Store::SaveCause::readOnly;
-    case SQLITE_IOERR:
-        // SQLite says SQLITE_FULL for ENOSPC on a write only; a quota, or a full disk met while
-        // syncing, comes as an I/O error.
-        if (systemError == ENOSPC || systemError == EDQUOT)
-            return Store::SaveCause::diskFull;
-        return Store::SaveCause::other;
-    default:
-        return Store::SaveCause::other;
-    }
-}
-
-// SQLite's own words name a full disk only for a write that met ENOSPC ("database or disk is
-// full"); met while syncing or growing the -shm, or as a quota, they say "disk I/O error".
-QString failureText(const QString &message, int code, int systemError)
-{
-    if ((code & 0xff) != SQLITE_FULL && causeOf(code, systemError) == Store::SaveCause::diskFull)
-        return QStringLiteral("the disk is full (%1)").arg(message);
-    return message;
-}
-
 QString failureText(const SqliteDatabase &db, const QString &message)
 {
-    return failureText(message, db.lastErrorCode(), db.lastSystemError());
-}
-
-// The wal-index could not get the room it needs in the -shm.
-bool noRoomForShm(const SqliteDatabase &db)
-{
-    const int code = db.lastErrorCode();
-    const bool shm =
-        code == SQLITE_IOERR_SHMOPEN || code == SQLITE_IOERR_SHMSIZE || code == SQLITE_IOERR_SHMMAP;
-    return shm && (db.lastSystemError() == ENOSPC || db.lastSystemError() == EDQUOT);
+    return SqliteFailure::describe(message, db.lastErrorCode(), db.lastSystemError());
 }
 
 bool eventBefore(const VorpEvent &a, const VorpEvent &b)
@@ -143,6 +83,7 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *error, StoreLoc
     if (!lock.isHeld())
         return fail(QString::fromStdString(lock.error()));
     store->m_lock = std::move(lock);
+    store->keepLockNote();
     // Made private before SQLite writes to it; its -wal and -shm take the file's mode.
     if (!exists)
         PrivateFiles::createFile(path);
@@ -152,7 +93,8 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *error, StoreLoc
     // A -wal left by a crash may hold what the file alone did not show: read again, still only
     // reading, before the first write.
     auto version = store->m_db->queryInt("PRAGMA user_version", &message);
-    if (!version && exists && noRoomForShm(*store->m_db)) {
+    if (!version && exists &&
+        SqliteFailure::noRoomForShm(store->m_db->lastErrorCode(), store->m_db->lastSystemError())) {
         // The first connection rebuilds the -shm, which a full disk may not have room for: the
         // wal-index then lives in this connection's memory, and the file is ours alone while open.
         store->m_ownIndex = true;
@@ -187,15 +129,28 @@ StoreLock Store::lockFor(const QString &path)
     QString unusable;
     if (QFileInfo::exists(path) && (!QFileInfo(path).isFile() || !validate(path, &unusable))) {
         // A writer that keeps the file to itself (a full disk, see open()) makes it read as locked:
-        // busy then, not unusable. A lock file is looked at only where one lies already.
-        if (QFileInfo::exists(QString::fromStdString(StoreLock::pathFor(name)))) {
-            StoreLock held = StoreLock::acquire(name);
-            if (held.isBusy())
-                return held;
-        }
+        // busy then, not unusable. Nothing is made beside a file that is refused.
+        StoreLock held = StoreLock::acquire(name, false);
+        if (held.isBusy())
+            return held;
         return {};
     }
     return StoreLock::acquire(name);
+}
+
+void Store::keepLockNote()
+{
+    if (!m_lock.isNoted())
+        return;
+    // Launches from other environments find this writer by its note: one that something removes
+    // beside the store is put back.
+    auto *watcher = new QFileSystemWatcher(this);
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_lock.keepNote(); });
+    if (!watcher->addPath(QFileInfo(m_path).absolutePath())) {
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this] { m_lock.keepNote(); });
+        poll->start(5000);
+    }
 }
 
 bool Store::validate(const QString &path, QString *error)
@@ -541,6 +496,16 @@ int Store::removeEventsFrom(const QString &source)
     return int(removed);
 }
 
+int Store::removeUnsavedEventsFrom(qint64 firstId)
+{
+    return removeEventsIf([&](const VorpEvent &event) {
+        if (event.id < firstId)
+            return false;
+        const auto dirty = m_dirtyEvents.constFind(event.id);
+        return dirty != m_dirtyEvents.cend() && (*dirty & VorpEventRow::inserted);
+    });
+}
+
 int Store::replaceTriggerKey(const QString &key, const std::optional<QString> &replacement)
 {
     const auto affected = [&](const VorpEvent &event) {
@@ -670,9 +635,9 @@ bool Store::save(QString *error)
     if (!hasPendingChanges())
         return succeed();
     const auto fail = [&](const QString &message, int code, int systemError) {
-        const QString text = failureText(message, code, systemError);
-        m_lastFailure = failureKind(code);
-        m_lastCause = causeOf(code, systemError);
+        const QString text = SqliteFailure::describe(message, code, systemError);
+        m_lastFailure = SqliteFailure::kindOf(code);
+        m_lastCause = SqliteFailure::causeOf(code, systemError);
         m_lastError = text;
         // A read-only -wal or -shm fails the write, not the open: the next save starts afresh.
         if ((code & 0xff) == SQLITE_READONLY)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventSnapshot.h"
+#include "SqliteFailure.h"
 #include "StoreLock.h"
 #include "Trigger.h"
 #include "VorpEvent.h"
@@ -60,6 +61,11 @@ public:
     // removed), ones put there by another program too. Returns how many were removed.
     int removeAllEvents();
     int removeEventsFrom(const QString &source);
+    // Removes the incidents with an id of at least `firstId` that no save has written yet; they
+    // leave nothing to write. Returns how many.
+    int removeUnsavedEventsFrom(qint64 firstId);
+    // The id the next inserted incident gets; every later one gets a larger one.
+    qint64 nextEventId() const { return m_nextEventId; }
     // Files every incident whose triggerKey is `key` under `replacement` (none: uncategorized) in
     // one pass with one change notice; returns how many changed.
     int replaceTriggerKey(const QString &key, const std::optional<QString> &replacement);
@@ -88,25 +94,11 @@ public:
     // How long a save waits for another connection's lock before it fails.
     void setBusyTimeout(int milliseconds);
 
-    // Why the last save failed: a transient failure (a lock, a full disk, a write-protected
-    // file) may pass on a later try; a permanent one (a constraint or schema the rows do not
-    // fit) comes from the file itself and repeats on every try.
-    enum class SaveFailure
-    {
-        none,
-        transient,
-        permanent,
-    };
+    // Why the last save failed: whether a later try may pass (see SqliteFailure::Kind).
+    using SaveFailure = SqliteFailure::Kind;
     SaveFailure lastSaveFailure() const;
     // What stopped the last save, as far as the file system or SQLite says.
-    enum class SaveCause
-    {
-        none,
-        diskFull, // no room left, or the quota used up
-        locked,   // another connection holds the write lock
-        readOnly, // the file, its folder or a side file may not be written
-        other,
-    };
+    using SaveCause = SqliteFailure::Cause;
     SaveCause lastSaveCause() const;
     // SQLite's message for the last failed save, led by "the disk is full" where that is the cause
     // and SQLite's words do not say so; empty after a save that succeeded.
@@ -130,6 +122,7 @@ Q_SIGNALS:
 private:
     explicit Store(const QString &path);
     bool load(QString *error);
+    void keepLockNote();
     static bool validate(const QString &path, QString *error);
     static bool acceptable(SqliteDatabase &db, qint64 version, QString *error);
     void configure(SqliteDatabase &db) const;

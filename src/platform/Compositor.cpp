@@ -1,5 +1,6 @@
 #include "platform/Compositor.h"
 
+#include "platform/SessionPlatform.h"
 #include "platform/X11Connection.h"
 
 #include <QByteArray>
@@ -13,7 +14,8 @@ namespace Compositor {
 bool isRunning()
 {
     const std::optional<X11Connection> x11 = X11Connection::fromApplication();
-    if (!x11)
+    // A Wayland compositor composites its XWayland windows too, whoever holds the selection.
+    if (!x11 || SessionPlatform::isWaylandSession())
         return true;
     // The selection is named after the screen whose root window we use.
     int screen = 0;

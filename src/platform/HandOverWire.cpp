@@ -246,10 +246,11 @@ std::string unansweredMessage()
            "asks may already be done (a URL already logged): check the history before you try again.";
 }
 
-std::string startingMessage()
+std::string startingMessage(pid_t holder, const std::string &lockPath)
 {
-    return "Grumblix is already starting but does not take launches yet; nothing was done. Try again in "
-           "a moment.";
+    const std::string who = holder > 0 ? "process " + std::to_string(holder) : std::string("a process");
+    return "Grumblix is already starting (" + who + " holds " + lockPath +
+           ") but does not take launches yet; nothing was done. Try again in a moment.";
 }
 
 } // namespace HandOverWire

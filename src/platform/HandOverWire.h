@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // The launcher's half of the hand-over in plain C++ (no Qt), so a launch while Grumblix runs
@@ -75,7 +76,8 @@ std::string tooLargeMessage(std::size_t frameSize);
 std::string notTakenMessage();
 // ... about a launch that got no answer once the running instance had it (Outcome::noAnswer).
 std::string unansweredMessage();
-// ... about a launch that found another Grumblix holding the lock, but not yet listening.
-std::string startingMessage();
+// ... about a launch that found another Grumblix holding the lock at `lockPath`, but not yet
+// listening: the process `holder` as its lock file names it, 0 when it names none.
+std::string startingMessage(pid_t holder, const std::string &lockPath);
 
 } // namespace HandOverWire

@@ -1,11 +1,11 @@
 #include "SingleInstance.h"
 
 #include "platform/HandOverClient.h"
+#include "platform/InstanceLock.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileSystemWatcher>
-#include <QLockFile>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
@@ -132,17 +132,25 @@ SingleInstance::Role SingleInstance::claim(const QStringList &arguments, int tim
         case HandOverAttempt::Outcome::noServer:
             break;
         }
-        auto lock = std::make_unique<QLockFile>(lockPath());
-        // A lock left by a crashed process is detected by its pid and taken over.
-        if (lock->tryLock(0)) {
-            m_lock = std::move(lock);
+        InstanceLock lock = InstanceLock::take(QFile::encodeName(lockPath()).toStdString());
+        // The kernel lets go of a lock however its holder ends: one left by a crash is taken over
+        // at once, whatever its file says.
+        if (lock.state() == InstanceLock::State::held) {
+            m_lock = std::make_unique<InstanceLock>(std::move(lock));
             keepOwnFiles(this, {QFile::encodeName(lockPath()).toStdString(), std::string(), 0});
             return Role::Primary;
         }
-        // Another process holds the lock but does not listen yet: it is starting up.
+        if (lock.state() == InstanceLock::State::failed) {
+            m_reply = {HandOver::Reply::Status::refused,
+                       QStringLiteral("Grumblix cannot tell whether it runs already: %1; nothing was done.")
+                           .arg(QFile::decodeName(lock.error().c_str()))};
+            return Role::Failed;
+        }
+        // A living process holds the lock but does not listen yet: it is starting up.
         if (deadline.hasExpired()) {
             m_reply = {HandOver::Reply::Status::refused,
-                       QString::fromStdString(HandOverWire::startingMessage())};
+                       QString::fromStdString(HandOverWire::startingMessage(
+                           lock.holder(), QFile::encodeName(lockPath()).toStdString()))};
             return Role::Failed;
         }
         QThread::msleep(20);

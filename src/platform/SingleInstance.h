@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-class QLockFile;
+class InstanceLock;
 class QSocketNotifier;
 
 // One running Grumblix per user: the first process holds a lock file and listens on a local socket
@@ -78,7 +78,7 @@ private:
     void dropClient(Client *client);
 
     QString m_folder;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<InstanceLock> m_lock;
     HandOver::Reply m_reply;
     Handler m_handler;
     int m_listenFd = -1;

@@ -1,5 +1,7 @@
 #include "shell/Application.h"
 
+#include "platform/SessionPlatform.h"
+
 #include <QEvent>
 #include <QList>
 #include <QRegularExpression>
@@ -80,7 +82,14 @@ std::unique_ptr<Application> Application::create(int &argc, char **argv,
         start = &watch;
     }
     previousHandler = qInstallMessageHandler(holdMessage);
-    auto app = std::make_unique<Application>(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    std::unique_ptr<Application> app;
+    {
+        const SessionPlatform::Choice platform(arguments);
+        app = std::make_unique<Application>(argc, argv);
+    }
     qInstallMessageHandler(previousHandler);
     {
         const std::lock_guard<std::recursive_mutex> locker(startMutex);

@@ -1,5 +1,6 @@
 #include "FloatingPanel.h"
 
+#include "platform/X11WindowState.h"
 #include "shell/OpaqueSurface.h"
 #include "ui/EStopButton.h"
 #include "ui/FadeEffect.h"
@@ -36,11 +37,13 @@ FloatingPanel::~FloatingPanel()
 void FloatingPanel::present(const QPoint &position)
 {
     move(position);
-    setWindowOpacity(0.0);
-    show();
+    m_fade->makeTransparent();
+    m_surface->showWindow([this] {
+        if (!m_dismissing)
+            m_fade->fadeIn(120);
+    });
     raise();
     activateWindow();
-    m_fade->fadeIn(120);
 }
 
 void FloatingPanel::dismiss()
@@ -71,13 +74,13 @@ bool FloatingPanel::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
         // Escape closes the panel and never reaches its content.
         if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && widget->window() == this) {
-            Q_EMIT dismissRequested();
+            Q_EMIT dismissRequested(true);
             return true;
         }
         break;
     case QEvent::MouseButtonPress:
         if (widget->window() != this)
-            Q_EMIT dismissRequested();
+            Q_EMIT dismissRequested(false);
         break;
     case QEvent::MouseMove:
         if (widget->window() == this)
@@ -103,6 +106,13 @@ void FloatingPanel::followPointer(const QPoint &globalPos)
         button->setPointerOver(over(button));
 }
 
+void FloatingPanel::showEvent(QShowEvent *event)
+{
+    // The panel belongs to the tray icon, not to the task bar or the window switcher.
+    X11WindowState::keepOutOfLists(winId());
+    QWidget::showEvent(event);
+}
+
 void FloatingPanel::paintEvent(QPaintEvent *)
 {
     m_surface->paint();
@@ -114,7 +124,7 @@ bool FloatingPanel::event(QEvent *event)
         m_wasActive = true;
     // Losing the keyboard to any other window, ours or another program's, closes the panel.
     if (event->type() == QEvent::WindowDeactivate && m_wasActive && !m_dismissing)
-        Q_EMIT dismissRequested();
+        Q_EMIT dismissRequested(false);
     return QWidget::event(event);
 }
 

@@ -26,12 +26,14 @@ public:
     OpaqueSurface *surface() const { return m_surface; }
 
 Q_SIGNALS:
-    void dismissRequested();
+    // `byKey`: Escape, not a click or the keyboard going elsewhere.
+    void dismissRequested(bool byKey);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void followPointer(const QPoint &globalPos);

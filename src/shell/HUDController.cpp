@@ -3,7 +3,9 @@
 #include "Views.h"
 #include "WindowPlacement.h"
 #include "app/AppModel.h"
+#include "models/Store.h"
 #include "platform/Compositor.h"
+#include "platform/X11WindowState.h"
 #include "shell/OpaqueSurface.h"
 #include "ui/FadeEffect.h"
 
@@ -62,6 +64,13 @@ bool ToastWindow::isTranslucent() const
     return m_surface->isTranslucent();
 }
 
+void ToastWindow::showEvent(QShowEvent *event)
+{
+    // A toast is no task; the switcher has nothing to switch to in it either.
+    X11WindowState::keepOutOfLists(winId());
+    QWidget::showEvent(event);
+}
+
 void ToastWindow::paintEvent(QPaintEvent *)
 {
     m_surface->paint();
@@ -71,6 +80,13 @@ HUDController::HUDController(AppModel &model, QObject *parent) : QObject(parent)
 {
     m_hideTimer.setSingleShot(true);
     connect(&m_hideTimer, &QTimer::timeout, this, &HUDController::hide);
+    connect(&m_model.store(), &Store::changed, this, [this] {
+        if (m_eventId != 0 && m_window && m_window->isVisible() && !m_model.store().event(m_eventId)) {
+            m_eventId = 0;
+            m_hideTimer.stop();
+            hide();
+        }
+    });
 }
 
 HUDController::~HUDController()
@@ -80,6 +96,7 @@ HUDController::~HUDController()
 
 void HUDController::show(const VorpEvent &event)
 {
+    m_eventId = event.id;
     QPointer<HUDController> self(this);
     QWidget *content = Views::toast(
         m_model, event,
@@ -112,8 +129,12 @@ void HUDController::show(const VorpEvent &event)
     // A toast still up (or fading out) keeps its opacity and fades back in from there.
     m_window->fade()->stop();
     if (!m_window->isVisible())
-        m_window->setWindowOpacity(0.0);
-    m_window->show();
+        m_window->fade()->makeTransparent();
+    m_window->surface()->showWindow([window = QPointer<ToastWindow>(m_window)] {
+        // Not hidden again meanwhile.
+        if (window && window->isVisible())
+            window->fade()->fadeIn(120);
+    });
     // A window manager may place a window it maps for the first time as it likes; once mapped,
     // the toast is put where it belongs.
     if (at)
@@ -122,7 +143,6 @@ void HUDController::show(const VorpEvent &event)
                 window->move(at);
         });
     m_window->raise();
-    m_window->fade()->fadeIn(120);
     m_leaveAfterPickIgnored = false;
     scheduleHide(4000);
 }

@@ -34,6 +34,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     OpaqueSurface *m_surface;
@@ -44,7 +45,8 @@ private:
 
 // Shows the toast after a log, at the top centre of the screen under the pointer, and hides it on
 // a timer: 4.0 s after a show, 0.9 s after a trigger was picked, 1.6 s after the pointer left; the
-// pointer over the toast holds it up. One window, reused for every toast.
+// pointer over the toast holds it up; it goes at once with its incident (deleted, or taken back
+// as the store would not take it). One window, reused for every toast.
 class HUDController : public QObject, public Toast
 {
     Q_OBJECT
@@ -72,6 +74,8 @@ private:
 
     AppModel &m_model;
     ToastWindow *m_window = nullptr;
+    // The incident the toast shows.
+    qint64 m_eventId = 0;
     QTimer m_hideTimer;
     bool m_leaveAfterPickIgnored = false;
 };

@@ -11,10 +11,11 @@ class SingleInstance;
 class StoreLock;
 
 // The first thing the program proper does, before any application object: hand its arguments (the
-// program path left out) to the running instance, or become the instance. Returns what became of
-// the launch when this process is done with it; none when it is the instance, which `instance`
-// then holds.
-std::optional<HandOver::Reply> handOverOrClaim(const QStringList &arguments,
+// program path left out) to the running instance, or become the instance. Without a runtime folder
+// it may use, the launch goes to where the writer of the store at `storePath` noted it listens, or
+// is refused. Returns what became of the launch when this process is done with it; none when it is
+// the instance, which `instance` then holds.
+std::optional<HandOver::Reply> handOverOrClaim(const QStringList &arguments, const QString &storePath,
                                                std::unique_ptr<SingleInstance> &instance);
 
 // Next, once this process is the instance of its runtime folder: a Grumblix started from another

@@ -1,7 +1,9 @@
 #include "shell/OpaqueSurface.h"
 
 #include "platform/Compositor.h"
+#include "platform/X11Connection.h"
 #include "ui/BrutalCard.h"
+#include "ui/FadeEffect.h"
 #include "ui/Paint.h"
 #include "ui/Theme.h"
 
@@ -96,6 +98,41 @@ void OpaqueSurface::paint()
         return;
     QPainter p(m_window);
     p.fillRect(m_window->rect(), QColor(Theme::card));
+}
+
+void OpaqueSurface::showWindow(std::function<void()> shown)
+{
+    const bool firstMapMayShadow = m_translucent && !m_window->isVisible() && m_compositor->isRunning() &&
+                                   X11Connection::fromApplication();
+    if (!firstMapMayShadow) {
+        m_window->show();
+        shown();
+        return;
+    }
+    // Mapped at one pixel, nothing of a shadow made before the compositor knew the window shows;
+    // the window manager's resize to the full size, once mapped, has it drop that shadow. The
+    // content keeps its place meanwhile.
+    const QRect frame = m_window->geometry();
+    const QSize least = m_window->minimumSize();
+    const QPointer<QLayout> layout = m_window->layout();
+    if (layout) {
+        layout->activate();
+        layout->setEnabled(false);
+    }
+    m_window->setMinimumSize(1, 1);
+    m_window->resize(1, 1);
+    m_window->show();
+    afterNextFrame(m_window, [this, frame, least, layout, shown = std::move(shown)] {
+        // Unless new content has sized the window meanwhile.
+        if (m_window->minimumSize() == QSize(1, 1)) {
+            m_window->setMinimumSize(least);
+            // Where it was asked to be: a window manager may place a window that small as it likes.
+            m_window->setGeometry(frame);
+        }
+        if (layout)
+            layout->setEnabled(true);
+        shown();
+    });
 }
 
 bool OpaqueSurface::eventFilter(QObject *watched, QEvent *event)

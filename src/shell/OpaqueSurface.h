@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRegion>
+#include <functional>
 
 class BrutalCard;
 class QWidget;
@@ -35,6 +36,12 @@ public:
     QRegion outline() const;
     // The window's background, from its paint event.
     void paint();
+    // Shows the window, then runs `shown` once it is on screen at its size. An X11 compositor may
+    // make the shadow of an opaque window for a translucent window it has not yet looked at, when the
+    // window manager sizes the window's frame before it maps it (xcompmgr's client-side shadows do,
+    // on most first maps under openbox), and show that dark block until the frame changes size or
+    // opacity. So a translucent window is mapped at one pixel and then given its size.
+    void showWindow(std::function<void()> shown);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

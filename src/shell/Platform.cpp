@@ -8,6 +8,7 @@
 #include "platform/PortalColorScheme.h"
 #include "platform/PortalHotKey.h"
 #include "platform/QtAudioOutput.h"
+#include "platform/SessionPlatform.h"
 #include "platform/XcbActiveWindow.h"
 #include "platform/XcbHotKey.h"
 
@@ -33,9 +34,13 @@ std::unique_ptr<HotKeyBackend> Platform::hotKeyBackend(const QString &platformNa
 Platform Platform::forApplication()
 {
     const QString name = QGuiApplication::platformName();
+    // Under XWayland an X11 grab hears keys only while an X11 window has the keyboard, and the
+    // active X11 window is not the one in front: a Wayland session has the portal and no
+    // frontmost application, whichever platform Qt runs on.
+    const bool wayland = SessionPlatform::isWaylandSession();
     Platform platform;
-    platform.hotKey = hotKeyBackend(name);
-    if (name == QLatin1String("xcb")) {
+    platform.hotKey = hotKeyBackend(wayland ? QStringLiteral("wayland") : name);
+    if (name == QLatin1String("xcb") && !wayland) {
         if (auto x11 = X11Connection::fromApplication())
             platform.activeWindow = std::make_unique<XcbActiveWindow>(*x11);
     }

@@ -22,6 +22,7 @@
 #include "platform/EmojiPickerProgram.h"
 #include "platform/HotKeyBackend.h"
 #include "platform/Notifier.h"
+#include "platform/ProcessEnd.h"
 #include "platform/XdgAutostart.h"
 #include "services/ActiveAppService.h"
 #include "services/HotKeyService.h"
@@ -36,6 +37,7 @@
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -239,12 +241,13 @@ void Shell::applyScheme(bool dark)
 
 HandOver::Reply Shell::start(const QStringList &arguments, const std::function<void()> &takingUrls)
 {
-    connect(qApp, &QCoreApplication::aboutToQuit, m_model.get(), [this] {
-        m_model->closeStore();
-        // What is still unsaved goes with the process; a logout's messages are read in the
-        // session's log, where stderr goes.
-        if (m_model->unsavedChanges() > 0)
-            std::fprintf(stderr, "%s\n", qPrintable(lostAtQuit()));
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Shell::end);
+    // Should the process end where end() cannot run, stderr still says what goes with it.
+    connect(m_model.get(), &AppModel::unsavedChangesChanged, this, [this] {
+        ProcessEnd::setFallbackLine(
+            m_model->unsavedChanges() > 0
+                ? lostAtQuit(m_model->unsavedAmount(), m_model->unsavedReason()).toLocal8Bit()
+                : QByteArray());
     });
     connect(m_model.get(), &AppModel::storeUnwritable, this, &Shell::tellStoreUnwritable);
     m_model->bootstrap(arguments);
@@ -254,9 +257,10 @@ HandOver::Reply Shell::start(const QStringList &arguments, const std::function<v
     if (takingUrls)
         takingUrls();
     const int tick = m_model->logTick();
+    const qint64 mark = m_model->eventMark();
     for (const QString &url : urls)
         m_model->handle(url);
-    return savedSince(tick);
+    return savedSince(tick, mark);
 }
 
 HandOver::Reply Shell::handOver(const QStringList &arguments)
@@ -267,6 +271,7 @@ HandOver::Reply Shell::handOver(const QStringList &arguments)
     const LaunchArguments launch = LaunchArguments::parse(QStringList{QString()} + arguments);
     const QStringList urls = urlsIn(arguments);
     const int tick = m_model->logTick();
+    const qint64 mark = m_model->eventMark();
     if (launch.demo && m_model->allEvents().isEmpty())
         m_model->addDemoData();
     if (launch.tab)
@@ -278,29 +283,47 @@ HandOver::Reply Shell::handOver(const QStringList &arguments)
         m_statusItem->openPanel();
     for (const QString &url : urls)
         m_model->handle(url);
-    return savedSince(tick);
+    return savedSince(tick, mark);
 }
 
-HandOver::Reply Shell::savedSince(int tickBefore)
+HandOver::Reply Shell::savedSince(int tickBefore, qint64 mark)
 {
     // A launch that stored nothing is done, whatever earlier changes may still wait for the disk.
     if (m_model->logTick() == tickBefore)
         return {};
     QString error;
-    if (m_model->flushPendingChanges(&error))
+    switch (m_model->settleSince(mark, &error)) {
+    case AppModel::Settled::saved:
         return {};
-    // The store keeps what it could not write and writes it with its next save: the launch must
-    // not be repeated, or it would be logged twice.
-    const QString until = m_model->unsavedUntil();
-    return {
-        HandOver::Reply::Status::kept,
-        QStringLiteral("Grumblix could not save to its store yet: %1. What this launch logged is kept while "
-                       "Grumblix runs%2; do not log it again.")
-            .arg(error, until.isEmpty() ? QString() : QStringLiteral(" and saved ") + until)};
+    case AppModel::Settled::kept:
+        // Saved once there is room: the launch must not be repeated, or it would be logged twice.
+        return {
+            HandOver::Reply::Status::kept,
+            QStringLiteral("Grumblix could not save to its store yet: %1. What this launch logged is kept "
+                           "while Grumblix runs and saved once there is room; do not log it again.")
+                .arg(error)};
+    case AppModel::Settled::withdrawn:
+        break;
+    }
+    // Taken back: the launch may be repeated once the store takes it.
+    return {HandOver::Reply::Status::refused,
+            QStringLiteral("Grumblix could not save to its store: %1; nothing was logged.").arg(error)};
 }
 
-QString Shell::lostAtQuit() const
+void Shell::end()
 {
-    return QStringLiteral("Grumblix quit and lost %1 it could not save: %2.")
-        .arg(m_model->unsavedAmount(), m_model->unsavedReason());
+    if (!m_model || std::exchange(m_ended, true))
+        return;
+    ProcessEnd::setFallbackLine({});
+    const UnsavedChanges::Told lost = m_model->closeStore();
+    // What is still unsaved goes with the process; a logout's messages are read in the session's
+    // log, where stderr goes.
+    if (lost.count > 0)
+        std::fprintf(stderr, "%s\n", qPrintable(lostAtQuit(lost.amount, lost.reason)));
+    std::fflush(stderr);
+}
+
+QString Shell::lostAtQuit(const QString &amount, const QString &reason)
+{
+    return QStringLiteral("Grumblix quit and lost %1 it could not save: %2.").arg(amount, reason);
 }

@@ -77,19 +77,26 @@ public:
     // What both Quit entries go through.
     QuitQuestion *quitQuestion() const { return m_quitQuestion.get(); }
 
+    // The last save, once, however the program ends (the main loop's end runs it; see ProcessEnd
+    // for the others): what is pending is written and the store closed; stderr, where a session's
+    // messages go, says what could still not be saved and is lost with the process.
+    void end();
+
 private:
     void tellStoreUnwritable(const QString &path, const QString &error);
-    // What a launch that stored something (the log tick moved past `tickBefore`) is told: done once
-    // it is on disk, kept when the store does not take it yet.
-    HandOver::Reply savedSince(int tickBefore);
-    // The line stderr gets when changes could still not be saved at quit.
-    QString lostAtQuit() const;
+    // What a launch that stored something (the log tick moved past `tickBefore`; its incidents from
+    // `mark` on) is told: done once it is on disk, kept while only a full disk stops it, refused
+    // when the store does not take it for another reason (what it logged is then taken back).
+    HandOver::Reply savedSince(int tickBefore, qint64 mark);
+    // The line stderr gets when changes could still not be saved at the end.
+    static QString lostAtQuit(const QString &amount, const QString &reason);
     void buildServices();
     void buildWindows(const Locations &locations);
     // Colours are looked up while painting: a new scheme is one repaint of every window.
     void applyScheme(bool dark);
 
     std::function<void(const QString &)> m_fatalReport;
+    bool m_ended = false;
     std::unique_ptr<Prefs> m_prefs;
     Platform m_platform;
     std::unique_ptr<Appearance> m_appearance;

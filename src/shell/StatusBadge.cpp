@@ -18,6 +18,13 @@ QImage paint(const BadgeLook &look, int size, qreal devicePixelRatio)
 
     // The mark's own 24 × 16 box, scaled to the canvas width and centred vertically.
     const qreal unit = size / 24.0;
+    if (look.highlighted) {
+        QColor plate = look.ink;
+        plate.setAlphaF(0.28);
+        p.setPen(Qt::NoPen);
+        p.setBrush(plate);
+        p.drawRoundedRect(QRectF(0, 0, size, size), 4 * unit, 4 * unit);
+    }
     const QRectF box(0, (size - 16 * unit) / 2, 24 * unit, 16 * unit);
     const QRectF shape = box.adjusted(1.0 * unit, 1.5 * unit, -1.0 * unit, -1.5 * unit);
     if (look.filled) {

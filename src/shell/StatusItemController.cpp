@@ -50,7 +50,7 @@ StatusItemController::StatusItemController(AppModel &model, const Appearance *ap
                 showMenu(hostPoint);
             return;
         }
-        perform(action);
+        perform(action, hostPoint);
     });
     if (m_appearance) {
         connect(m_appearance, &Appearance::isDesktopDarkChanged, this, [this] {
@@ -126,11 +126,12 @@ BadgeLook StatusItemController::restingLook(int todayCount) const
 {
     BadgeLook look;
     // The icon sits on the desktop's panel, so it follows the desktop's scheme, not the app's look.
-    const bool dark = m_appearance ? m_appearance->isDesktopDark()
-                                   : Theme::applicationScheme() == ColorScheme::Dark;
+    const bool dark =
+        m_appearance ? m_appearance->isDesktopDark() : Theme::applicationScheme() == ColorScheme::Dark;
     look.ink = dark ? Qt::white : Qt::black;
     const bool showCount = m_model.prefs().showCountInMenuBar();
     look.count = showCount && todayCount >= 1 ? todayCount : 0;
+    look.highlighted = m_highlighted;
     return look;
 }
 
@@ -138,8 +139,9 @@ void StatusItemController::setLook(const BadgeLook &look)
 {
     m_look = look;
     // A press swaps between two or three looks; drawing each once keeps the answer quick.
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
                             .arg(look.filled)
+                            .arg(look.highlighted)
                             .arg(look.ink.rgba())
                             .arg(look.fill.rgba())
                             .arg(look.label.rgba())
@@ -182,12 +184,23 @@ void StatusItemController::flash()
     });
 }
 
+void StatusItemController::setHighlighted(bool highlighted)
+{
+    if (m_highlighted == highlighted)
+        return;
+    m_highlighted = highlighted;
+    // A flash under way keeps its colours and takes the plate too.
+    BadgeLook look = m_look;
+    look.highlighted = highlighted;
+    setLook(look);
+}
+
 bool StatusItemController::isPanelVisible() const
 {
     return m_panel && m_panel->isVisible() && !m_panel->isDismissing();
 }
 
-void StatusItemController::perform(TrayAction action)
+void StatusItemController::perform(TrayAction action, std::optional<QPoint> hostPoint)
 {
     switch (action) {
     case TrayAction::None:
@@ -204,7 +217,7 @@ void StatusItemController::perform(TrayAction action)
         } else if (m_sinceDismissal.isValid() && m_sinceDismissal.elapsed() < dismissalClickWindowMs) {
             m_sinceDismissal.invalidate();
         } else {
-            openPanel();
+            openPanelAt(hostPoint);
         }
         return;
     }
@@ -231,8 +244,8 @@ QMenu *StatusItemController::buildMenu()
         menu->addAction(unsaved)->setEnabled(false);
         menu->addSeparator();
     }
-    menu->addAction(QStringLiteral("GRUMBLIX  (%1)").arg(m_model.shortcutKeyCaps().join(QLatin1Char('+'))), this,
-                    &StatusItemController::quickLog);
+    menu->addAction(QStringLiteral("GRUMBLIX  (%1)").arg(m_model.shortcutKeyCaps().join(QLatin1Char('+'))),
+                    this, &StatusItemController::quickLog);
     menu->addSeparator();
     menu->addAction(QStringLiteral("Open Dashboard"), this,
                     [this] { openDashboard(DashboardTab::overview); });
@@ -267,17 +280,22 @@ void StatusItemController::showMenu(std::optional<QPoint> at)
 
 void StatusItemController::openPanel()
 {
+    openPanelAt(std::nullopt);
+}
+
+void StatusItemController::openPanelAt(std::optional<QPoint> hostPoint)
+{
     // Right after start (--panel) a tray may not have embedded the icon yet: wait a moment for its
     // place rather than open at the pointer, then fall back to the pointer.
     const QRect icon = m_tray->geometry();
     const bool placed = icon.isValid() && !icon.isEmpty() && icon.topLeft() != QPoint(0, 0);
-    if (!placed && QSystemTrayIcon::isSystemTrayAvailable() && m_sinceShown.isValid() &&
+    if (!placed && !hostPoint && QSystemTrayIcon::isSystemTrayAvailable() && m_sinceShown.isValid() &&
         m_sinceShown.elapsed() < trayPlacementWaitMs) {
         if (!m_waitingForTray) {
             m_waitingForTray = true;
-            QTimer::singleShot(trayPlacementPollMs, this, [this] {
+            QTimer::singleShot(trayPlacementPollMs, this, [this, hostPoint] {
                 m_waitingForTray = false;
-                openPanel();
+                openPanelAt(hostPoint);
             });
         }
         return;
@@ -290,24 +308,30 @@ void StatusItemController::openPanel()
             self->closePanel();
     });
     auto *panel = new FloatingPanel(content);
-    connect(panel, &FloatingPanel::dismissRequested, this, [this] {
-        m_sinceDismissal.start();
+    connect(panel, &FloatingPanel::dismissRequested, this, [this](bool byKey) {
+        // Only a click may be the one on the icon that took the focus away.
+        if (!byKey)
+            m_sinceDismissal.start();
         closePanel();
     });
 
     const std::optional<QRect> anchor =
         icon.isValid() && !icon.isEmpty() ? std::optional(icon) : std::nullopt;
-    const QPoint pointer = QCursor::pos();
+    // A StatusNotifier host says where it was clicked; the pointer's position may be stale (under
+    // XWayland it is where the pointer last crossed an X11 window).
+    const QPoint pointer = hostPoint.value_or(QCursor::pos());
     const QScreen *screen = QGuiApplication::screenAt(anchor ? anchor->center() : pointer);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
     panel->present(WindowPlacement::panelPosition(panel->size(), anchor, pointer, available));
     m_panel = panel;
+    setHighlighted(true);
 }
 
 void StatusItemController::closePanel()
 {
+    setHighlighted(false);
     if (!m_panel)
         return;
     FloatingPanel *panel = m_panel;

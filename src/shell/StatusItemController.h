@@ -48,8 +48,9 @@ public:
     // until set.
     void setQuit(std::function<void()> quit);
 
-    // Runs what a click asks for (the tray's own clicks come through here too).
-    void perform(TrayAction action);
+    // Runs what a click asks for (the tray's own clicks come through here too); a StatusNotifier
+    // host's click comes with the point where the host was clicked.
+    void perform(TrayAction action, std::optional<QPoint> hostPoint = std::nullopt);
     // A new menu with the entries in their order; the caller owns it.
     QMenu *buildMenu();
     // The menu attached to the tray icon (a StatusNotifier host shows it itself, over D-Bus).
@@ -61,6 +62,8 @@ public:
     bool isFlashing() const { return m_flashing; }
     // What the icon shows now.
     BadgeLook currentLook() const { return m_look; }
+    // The icon shows the panel open (on from its opening until it is closed by any route).
+    bool isHighlighted() const { return m_highlighted; }
 
 Q_SIGNALS:
     // No tray appeared in time; the program must show itself some other way.
@@ -69,10 +72,13 @@ Q_SIGNALS:
 private:
     void quickLog();
     void openDashboard(DashboardTab tab);
+    // Under the tray icon where the tray says where it is, else at the host's point, else at the pointer.
+    void openPanelAt(std::optional<QPoint> hostPoint);
     void showMenu(std::optional<QPoint> at);
     void refreshMenu();
     void refreshToolTip();
     void setLook(const BadgeLook &look);
+    void setHighlighted(bool highlighted);
     BadgeLook restingLook(int todayCount) const;
     void watchForTray();
 
@@ -86,6 +92,7 @@ private:
     BadgeLook m_look;
     QHash<QString, QIcon> m_icons;
     bool m_flashing = false;
+    bool m_highlighted = false;
     QElapsedTimer m_sinceDismissal;
     QElapsedTimer m_sinceShown;
     bool m_waitingForTray = false;

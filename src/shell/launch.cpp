@@ -101,8 +101,16 @@ std::optional<int> handOverAt(const std::string &socketPath, const std::vector<s
 std::optional<int> handOver(const std::vector<std::string> &arguments)
 {
     const RuntimeFolder folder = RuntimeFolder::resolve();
-    if (!folder.isUsable())
+    if (!folder.isUsable()) {
+        // No folder to run in here (a neighbour's /tmp/grumblix-UID, another user's
+        // XDG_RUNTIME_DIR), but the store's writer may have noted where it can be reached.
+        const std::string writer = storeWriterSocket();
+        if (!writer.empty()) {
+            if (const std::optional<int> status = handOverAt(writer, arguments))
+                return status;
+        }
         return finish(HandOverWire::exitNothingDone, folder.error);
+    }
     const std::string own = folder.path + "/grumblix.socket";
     if (const std::optional<int> status = handOverAt(own, arguments))
         return status;

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "models/StoreLock.h"
 #include "platform/DisplayCheck.h"
+#include "platform/ProcessEnd.h"
 #include "platform/QuitOnSignal.h"
 #include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
@@ -47,29 +48,38 @@ int main(int argc, char **argv)
 
     // One Grumblix per user: a later launch hands its request to the running one and ends here,
     // before any GUI is built.
+    const QString storePath = Shell::standardLocations().store;
     std::unique_ptr<SingleInstance> instance;
-    if (const std::optional<HandOver::Reply> reply = handOverOrClaim(command.arguments.mid(1), instance))
-        return tell(*reply);
+    StoreLock storeLock;
+    // A launch that goes no further lets go of all it took before its launcher hears how it went:
+    // a launcher that has returned finds nothing of it left.
+    const auto end = [&](const HandOver::Reply &reply) {
+        storeLock.abandon();
+        instance.reset();
+        return tell(reply);
+    };
+    if (const std::optional<HandOver::Reply> reply =
+            handOverOrClaim(command.arguments.mid(1), storePath, instance))
+        return end(*reply);
     // One writer per store: a Grumblix started from another environment, with a runtime folder of
     // its own, gets the launch. Only a process that goes on needs a display (without one Qt would
-    // abort), and where no program ever locked the store none can hold it: a launch that cannot
-    // start then says so before it makes anything beside the store.
+    // abort), and where there is neither a store nor its note no program can hold it: a launch
+    // that cannot start then says so before it makes anything.
     const auto noDisplay = [&rawArguments] {
         return DisplayCheck::problem(DisplayCheck::Environment::current(rawArguments),
                                      DisplayCheck::Probes::real());
     };
-    const QString storePath = Shell::standardLocations().store;
-    const bool everLocked = QFileInfo::exists(
-        QFile::decodeName(StoreLock::pathFor(QFile::encodeName(storePath).toStdString()).c_str()));
+    const bool everLocked = QFileInfo::exists(storePath) ||
+                            QFileInfo::exists(QFile::decodeName(
+                                StoreLock::pathFor(QFile::encodeName(storePath).toStdString()).c_str()));
     std::optional<QString> problem;
     if (!everLocked && (problem = noDisplay()))
-        return tell({HandOver::Reply::Status::refused, *problem});
-    StoreLock storeLock;
+        return end({HandOver::Reply::Status::refused, *problem});
     if (const std::optional<HandOver::Reply> reply = handOverToStoreWriter(
             command.arguments.mid(1), storePath, storeLock, SingleInstance::claimTimeoutMs))
-        return tell(*reply);
+        return end(*reply);
     if (everLocked && (problem = noDisplay()))
-        return tell({HandOver::Reply::Status::refused, *problem});
+        return end({HandOver::Reply::Status::refused, *problem});
 
     // Decided before Qt or anything else asks for the bus: none that hangs, none launched.
     const bool busNamed = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
@@ -79,8 +89,7 @@ int main(int argc, char **argv)
     Q_INIT_RESOURCE(shell);
     // The display may still go away before Qt reaches it: one line then, no core, no lock left.
     const std::unique_ptr<Application> app = Application::create(argc, argv, [&](const QString &line) {
-        tell({HandOver::Reply::Status::refused, line});
-        instance.reset();
+        end({HandOver::Reply::Status::refused, line});
         ::_exit(HandOverWire::exitNothingDone);
     });
     QApplication::setApplicationName(QStringLiteral("Grumblix"));
@@ -103,6 +112,8 @@ int main(int argc, char **argv)
     });
     if (!shell.build(Shell::standardLocations(), Platform::forApplication(), std::move(storeLock)))
         return EXIT_FAILURE;
+    // The last save also when the display goes away or Qt gives up, not only at the main loop's end.
+    const ProcessEnd ending([&shell] { shell.end(); });
     tell(shell.start(command.arguments, [&report] { report.markTakingUrls(); }));
     instance->setHandler([&shell](const QStringList &arguments) { return shell.handOver(arguments); });
     mainLoopStarting();

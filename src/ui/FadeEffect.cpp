@@ -134,6 +134,12 @@ WindowFade::WindowFade(QWidget *window) : QObject(window), m_window(window)
 {
 }
 
+void WindowFade::makeTransparent()
+{
+    m_window->winId();
+    m_window->setWindowOpacity(0.0);
+}
+
 void WindowFade::fadeIn(int ms)
 {
     stop();

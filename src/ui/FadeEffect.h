@@ -66,6 +66,10 @@ class WindowFade : public QObject
 public:
     explicit WindowFade(QWidget *window);
 
+    // Fully transparent, for a fade in. A window not yet made is made first: an opacity set before
+    // that waits in Qt until after the first map, and the window manager and the compositor would
+    // meet the window opaque (a compositor's shadow then shows as a dark block for a frame).
+    void makeTransparent();
     // From the opacity the window has now to 1, over `ms` from its next frame.
     void fadeIn(int ms);
     // From the opacity the window has now to 0; `done` once it is there.

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void recordNoticeOncePerDay();
     void recordNoticeWhenLogsShareOneTurn();
     void recordNoticeSeesDeletedDays();
+    void aLogTakenBackBreaksNoRecord();
 
     void addTriggerSortOrderAndKeys();
     void deleteTriggerUncategorizes();
@@ -465,6 +466,32 @@ void TestAppModel::recordNoticeSeesDeletedDays()
     QCOMPARE(m_fakes->journal.notices.size(), 1);
     QCOMPARE(m_fakes->journal.notices.first().second,
              QStringLiteral("Congratulations? You just broke your daily record: 6 today."));
+}
+
+void TestAppModel::aLogTakenBackBreaksNoRecord()
+{
+    for (int i = 0; i < 5; ++i)
+        seed(m_now.addDays(-1).addSecs(i));
+    m_model->bootstrap({});
+    log(5, m_now);
+    // The sixth is logged while another program holds the store, and taken back before the
+    // deferred checks run, as a launch's incident is.
+    m_model->store().setBusyTimeout(10);
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open(m_model->store().path().toUtf8(), &other), SQLITE_OK);
+    const auto closeOther = qScopeGuard([&] { sqlite3_close(other); });
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const qint64 mark = m_model->eventMark();
+    m_model->log(EventSource::url);
+    QCOMPARE(m_model->settleSince(mark), AppModel::Settled::withdrawn);
+    QCOMPARE(m_model->todayCount(), 5);
+    QCoreApplication::processEvents();
+    QVERIFY(m_fakes->journal.notices.isEmpty());
+    QVERIFY(!m_prefs->contains(PrefKey::lastRecordDay));
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    log(1, m_now);
+    QCOMPARE(m_fakes->journal.notices.size(), 1);
 }
 
 void TestAppModel::addTriggerSortOrderAndKeys()
@@ -979,7 +1006,7 @@ void TestAppModel::retriesFollowTheCause_data()
     QTest::addColumn<bool>("retried");
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QString>("outlook");
-    QTest::addColumn<QString>("until"); // what a launch is told of when its incident is saved
+    QTest::addColumn<QString>("until"); // when they will be saved
     QTest::newRow("full disk") << "disk" << true << "1 incident isn't saved yet: the disk is full."
                                << "Grumblix keeps it while it runs and saves it once there is room."
                                << "once there is room";

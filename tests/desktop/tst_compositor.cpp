@@ -6,6 +6,7 @@
 #include "shell/StatusItemController.h"
 #include "support/DesktopTools.h"
 #include "support/FirstFrame.h"
+#include "support/ProgramFixture.h"
 #include "support/ShellFixture.h"
 #include "support/TestSupport.h"
 #include "ui/BrutalCard.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QPainter>
 #include <QPointer>
 #include <QProcess>
@@ -27,6 +29,7 @@
 #include <cstring>
 #include <xcb/xcb.h>
 
+using DesktopTools::run;
 using DesktopTools::waitFor;
 
 namespace {
@@ -462,6 +465,102 @@ private Q_SLOTS:
         for (qint64 value : std::as_const(seen))
             between += value > 0 && value < 0xffffffffLL;
         QVERIFY2(between >= 3, qPrintable(QStringLiteral("%1 steps on the way").arg(between)));
+    }
+
+    // Last: it leaves a window manager running for as long as it runs.
+    void firstToastAfterAFreshStartComesInFromNothing_data()
+    {
+        QTest::addColumn<QString>("appearance");
+        QTest::newRow("dark") << QStringLiteral("dark");
+        QTest::newRow("light") << QStringLiteral("light");
+    }
+
+    void firstToastAfterAFreshStartComesInFromNothing()
+    {
+        // The program as a user starts it, under a window manager and a compositor that draws
+        // shadows (openbox and xcompmgr -c): a compositor may take a window it has not looked at yet
+        // for an opaque one and show its shadow, a dark block the toast's size, before the fade. Each
+        // start is fresh, so each toast is the program's first translucent window.
+        QFETCH(QString, appearance);
+        QVERIFY2(DesktopTools::hasProgram(QStringLiteral("openbox")), "openbox is missing");
+        QProcess *manager = DesktopTools::startDetachedChild(QStringLiteral("openbox"), {}, this);
+        const auto stopManager = qScopeGuard([&] {
+            manager->kill();
+            manager->waitForFinished();
+            delete manager;
+        });
+        QVERIFY(waitFor([] {
+            return !run(QStringLiteral("xprop"),
+                        {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                        .contains(QLatin1String("not found"));
+        }));
+        QProcess *compositor =
+            DesktopTools::startDetachedChild(QStringLiteral("xcompmgr"), {QStringLiteral("-c")}, this);
+        const auto stopCompositor = qScopeGuard([&] {
+            compositor->kill();
+            compositor->waitForFinished();
+            delete compositor;
+            waitFor([] { return !Compositor::isRunning(); });
+        });
+        QVERIFY(waitFor([] { return Compositor::isRunning(); }));
+        QTest::qWait(200); // the compositor's first picture of the screen is out
+
+        // The toast sits at the top centre: its soft margin above the card, the card below.
+        const int centre = QGuiApplication::primaryScreen()->geometry().center().x();
+        const QList<QPoint> points{{centre, 11}, {centre - 120, 11}, {centre + 120, 11}, {centre - 120, 60},
+                                   {centre, 60}, {centre + 120, 60}, {centre - 60, 120}, {centre + 60, 120}};
+        constexpr int margins = 3;
+        for (int start = 0; start < 4; ++start) {
+            ProgramFixture program;
+            QVERIFY(program.isReady());
+            QFile conf(program.filePath(QStringLiteral("config/Grumblix/Grumblix.conf")));
+            QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            conf.write(
+                QStringLiteral("[General]\nhasOnboarded=true\nappearance=%1\n").arg(appearance).toUtf8());
+            conf.close();
+            program.start({QStringLiteral("--demo")});
+            QVERIFY(waitFor([&] { return program.instancePid() != 0; }, 15000));
+
+            TestSupport::ScreenWatch watch(points);
+            QVERIFY(waitFor([&] { return watch.samples().size() >= 2; }));
+            QCOMPARE(program.launch({QStringLiteral("grumblix://log")}).exitCode, 0);
+            // Until the toast has come in and the screen has stood still for a while.
+            const bool settled = waitFor(
+                [&] {
+                    const QList<TestSupport::ScreenWatch::Sample> seen = watch.samples();
+                    if (seen.size() < 2 || seen.last().colours == seen.first().colours ||
+                        seen.last().ms - seen.first().ms < 300)
+                        return false;
+                    for (auto it = seen.rbegin(); it != seen.rend() && seen.last().ms - it->ms < 300; ++it)
+                        if (it->colours != seen.last().colours)
+                            return false;
+                    return true;
+                },
+                10000);
+            watch.stop();
+            QVERIFY2(settled, "no toast came, or it never stood still");
+            const QList<TestSupport::ScreenWatch::Sample> samples = watch.samples();
+            const QString what = QStringLiteral("start %1").arg(start);
+            // What the compositor paints where there is no window lies behind.
+            const QRgb behind = samples.first().colours.first();
+            for (const TestSupport::ScreenWatch::Sample &sample : samples)
+                for (int i = 0; i < margins; ++i)
+                    QVERIFY2(channelGap(sample.colours.at(i), behind) <= 8,
+                             qPrintable(QStringLiteral("%1 at %2 ms: %3 over the toast's margin")
+                                            .arg(what)
+                                            .arg(sample.ms)
+                                            .arg(QColor(sample.colours.at(i)).name())));
+            // The card's brightest change from what lay behind is the point to read.
+            int point = margins;
+            for (int i = margins + 1; i < points.size(); ++i)
+                if (channelGap(samples.last().colours.at(i), behind) >
+                    channelGap(samples.last().colours.at(point), behind))
+                    point = i;
+            verifyFadesIn(samples, point, what);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(program.terminate());
+        }
     }
 };
 

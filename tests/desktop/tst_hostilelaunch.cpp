@@ -130,14 +130,14 @@ private Q_SLOTS:
         QCOMPARE(rowCount(backup), qint64(5));
     }
 
-    void aSaveTheStoreRefusesKeepsTheIncident_data()
+    void aSaveTheStoreRefusesLogsNothing_data()
     {
         QTest::addColumn<bool>("running");
         QTest::newRow("handed over") << true;
         // The program it starts in the background reports the same.
         QTest::newRow("a first launch") << false;
     }
-    void aSaveTheStoreRefusesKeepsTheIncident()
+    void aSaveTheStoreRefusesLogsNothing()
     {
         QFETCH(bool, running);
         // The incident table gained a column that no insert fills.
@@ -151,11 +151,14 @@ private Q_SLOTS:
             startGrumblix();
             QVERIFY(waitFor([&] { return QFile::exists(socketPath()); }, 10000));
         }
-        // Logged and kept by the running program, not on disk: a script must not log it again.
+        // No later save can write it, so the program does not keep it: the script may log it again
+        // once the store is mended.
         const Launch result = launch({QStringLiteral("grumblix://log")});
-        QCOMPARE(result.exitCode, 2);
-        for (const char *words : {"could not save", "NOT NULL", "is kept", "do not log it again"})
-            QVERIFY2(result.errors.contains(QLatin1String(words)), qPrintable(result.errors));
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.errors.startsWith(QLatin1String(
+                     "Grumblix could not save to its store: NOT NULL constraint failed: VorpEvent.mood; "
+                     "nothing was logged.")),
+                 qPrintable(result.errors));
         QCOMPARE(rowCount(storePath()), qint64(0));
         QVERIFY(m_program->instancePid() > 0);
         // A launch that logs nothing is done, whatever still waits for the disk.

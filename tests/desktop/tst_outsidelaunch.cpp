@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSet>
 #include <QTest>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,25 @@ class OutsideLaunchTest : public QObject
             env.insert(QStringLiteral("TMPDIR"), m_program->filePath(QStringLiteral("tmp")));
             return {env, m_program->outsideRuntimeFolder()};
         }
+        // Folders this launch may not use: one that others may enter (as sudo -E hands on another
+        // user's), and a neighbour's /tmp/grumblix-UID made before Grumblix could make its own.
+        if (kind == QLatin1String("a runtime folder others may use")) {
+            const QString runtime = m_program->filePath(QStringLiteral("shared"));
+            QDir().mkpath(runtime);
+            ::chmod(QFile::encodeName(runtime).constData(), 0755);
+            QProcessEnvironment env = m_program->outsideEnvironment(false);
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+            return {env, runtime};
+        }
+        if (kind == QLatin1String("a neighbour's temporary folder")) {
+            const QString runtime =
+                m_program->filePath(QStringLiteral("neighbour/grumblix-%1").arg(::geteuid()));
+            QDir().mkpath(runtime);
+            ::chmod(QFile::encodeName(runtime).constData(), 0777);
+            QProcessEnvironment env = m_program->outsideEnvironment(true);
+            env.insert(QStringLiteral("TMPDIR"), m_program->filePath(QStringLiteral("neighbour")));
+            return {env, runtime};
+        }
         return {m_program->outsideEnvironment(kind == QLatin1String("cron")),
                 m_program->outsideRuntimeFolder()};
     }
@@ -87,7 +107,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("environment");
         QTest::addColumn<QStringList>("options");
         for (const char *environment :
-             {"another runtime folder", "no runtime folder", "cron", "cron without a display"}) {
+             {"another runtime folder", "no runtime folder", "cron", "cron without a display",
+              "a runtime folder others may use", "a neighbour's temporary folder"}) {
             // URLs alone are handed over by the launcher, with an option by the program proper.
             QTest::addRow("%s, a URL", environment) << QString::fromLatin1(environment) << QStringList{};
             QTest::addRow("%s, an option and a URL", environment)
@@ -116,6 +137,66 @@ private Q_SLOTS:
         QCOMPARE(m_first->state(), QProcess::Running);
         QCOMPARE(m_program->instancePid(), first);
         // The program proper a launch may have started there is gone, and its files with it.
+        QVERIFY(waitFor([&, runtime = runtime] { return ProgramFixture::instancePidIn(runtime) == 0; }));
+        QVERIFY(waitFor([&, runtime = runtime] {
+            return QDir(runtime).entryList(QDir::Files | QDir::System).isEmpty();
+        }));
+    }
+
+    // A cleaning script, a sync tool or a user tidying up removes or replaces what lies beside the
+    // store while Grumblix runs (SQLite's -wal and -shm aside): a launch from elsewhere still
+    // reaches the one writer, and every launch that answered 0 is on disk once.
+    void nothingBesideTheStoreLetsASecondWriterIn_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("the lock note removed") << "remove";
+        QTest::newRow("the lock note replaced by a stale one") << "stale";
+        QTest::newRow("the lock note removed twice") << "twice";
+    }
+    void nothingBesideTheStoreLetsASecondWriterIn()
+    {
+        QFETCH(QString, change);
+        const QString note = m_program->storePath() + QStringLiteral(".lock");
+        const auto [env, runtime] = environmentFor(QStringLiteral("another runtime folder"));
+        const QStringList before = notes();
+        const qint64 first = m_program->instancePid();
+        QVERIFY(first > 0);
+        QStringList logged;
+        const auto log = [&](const QString &text, const QProcessEnvironment &environment) {
+            const Launch launch =
+                m_program->launch({QStringLiteral("grumblix://log?note=") + text}, environment);
+            if (launch.exitCode == 0)
+                logged << text;
+            return launch;
+        };
+
+        for (int round = 0; round < (change == QLatin1String("twice") ? 2 : 1); ++round) {
+            if (change == QLatin1String("stale")) {
+                // Put in its place at once, as a sync tool restores a file.
+                const QString stale = m_program->filePath(QStringLiteral("stale"));
+                QFile file(stale);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("4242\n/stale/grumblix.socket\n");
+                file.close();
+                QCOMPARE(::rename(QFile::encodeName(stale).constData(), QFile::encodeName(note).constData()),
+                         0);
+            } else {
+                QVERIFY(QFile::remove(note));
+            }
+            const Launch outside = log(QStringLiteral("outside%1").arg(round), env);
+            QVERIFY2(outside.errors.isEmpty(), qPrintable(outside.errors));
+            QCOMPARE(outside.exitCode, 0);
+            const Launch inside = log(QStringLiteral("inside%1").arg(round), m_program->environment());
+            QVERIFY2(inside.errors.isEmpty(), qPrintable(inside.errors));
+            QCOMPARE(inside.exitCode, 0);
+        }
+
+        QCOMPARE(notes(), before + logged);
+        QCOMPARE(distinctIds(), notes().size());
+        QCOMPARE(m_first->state(), QProcess::Running);
+        QCOMPARE(m_program->instancePid(), first);
+        // The note is back, and no second program proper runs in the other folder.
+        QVERIFY(waitFor([&] { return QFileInfo(note).size() > 0; }));
         QVERIFY(waitFor([&, runtime = runtime] { return ProgramFixture::instancePidIn(runtime) == 0; }));
         QVERIFY(waitFor([&, runtime = runtime] {
             return QDir(runtime).entryList(QDir::Files | QDir::System).isEmpty();

@@ -14,15 +14,18 @@
 using DesktopTools::run;
 using DesktopTools::waitFor;
 
-// The real program on a small disk that fills up, ended by a signal as a logout ends it: the quit
-// path tries one last save, and what it still cannot save is said on stderr, where a session's
-// messages go, also while the question a Quit asks is open.
+// The real program on a small disk that fills up, ended as a logout ends it, by a signal or by
+// its display going away: it tries one last save, and what it still cannot save is said on
+// stderr, where a session's messages go, also while the question a Quit asks is open.
 class QuitSaveTest : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<ProgramFixture> m_program;
     std::unique_ptr<QProcess> m_grumblix;
+    // An X server and a session bus of the test's own, which it may end under the program.
+    std::unique_ptr<QProcess> m_xserver;
+    std::unique_ptr<QProcess> m_bus;
     std::unique_ptr<MountNamespace::Tmpfs> m_disk;
     QString m_filler;
 
@@ -58,12 +61,56 @@ class QuitSaveTest : public QObject
     QString endGrumblix(int signal)
     {
         ::kill(pid_t(m_grumblix->processId()), signal);
+        return grumblixEnded(0);
+    }
+
+    // Its stderr once it has ended with `status`.
+    QString grumblixEnded(int status)
+    {
         if (!m_grumblix->waitForFinished(10000))
             return QStringLiteral("(still running)");
         const QString errors = QString::fromLocal8Bit(m_grumblix->readAllStandardError());
-        if (m_grumblix->exitStatus() != QProcess::NormalExit || m_grumblix->exitCode() != 0)
+        if (m_grumblix->exitStatus() != QProcess::NormalExit || m_grumblix->exitCode() != status)
             return QStringLiteral("(ended abnormally) ") + errors;
         return errors;
+    }
+
+    // `program` started with `arguments`; the first line it writes on stdout.
+    static QString startAndReadLine(QProcess &process, const QString &program, const QStringList &arguments)
+    {
+        process.start(program, arguments);
+        if (!process.waitForStarted())
+            return {};
+        QByteArray line;
+        while (!line.contains('\n') && process.waitForReadyRead(20000))
+            line += process.readAllStandardOutput();
+        return QString::fromLocal8Bit(line).trimmed();
+    }
+
+    // The program's later processes use an X server of the test's own.
+    void useOwnDisplay()
+    {
+        m_xserver = std::make_unique<QProcess>();
+        // It writes its display number once it serves.
+        const QString number =
+            startAndReadLine(*m_xserver, QStringLiteral("Xvfb"),
+                             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                              QStringLiteral("1024x768x24")});
+        QVERIFY2(!number.isEmpty(), "Xvfb did not start");
+        m_program->environment().insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + number);
+    }
+
+    // ... and a session bus of the test's own.
+    void useOwnBus()
+    {
+        m_bus = std::make_unique<QProcess>();
+        const QString address = startAndReadLine(
+            *m_bus, QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--config-file=" GRUMBLIX_SOURCE_DIR "/tests/support/session-bus.conf"),
+             QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        QVERIFY2(!address.isEmpty(), "dbus-daemon did not start");
+        m_program->environment().insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     }
 
     // A disk of 1 MiB for the data folder.
@@ -109,6 +156,13 @@ private Q_SLOTS:
             m_grumblix->waitForFinished();
         }
         m_grumblix.reset();
+        for (std::unique_ptr<QProcess> *own : {&m_xserver, &m_bus}) {
+            if (*own && (*own)->state() != QProcess::NotRunning) {
+                (*own)->kill();
+                (*own)->waitForFinished();
+            }
+            own->reset();
+        }
         m_disk.reset();
         m_program.reset();
     }
@@ -154,6 +208,61 @@ private Q_SLOTS:
         const QString later = endGrumblix(SIGTERM);
         QVERIFY2(!later.contains(QLatin1String("lost")) && !later.startsWith(QLatin1Char('(')),
                  qPrintable(later));
+    }
+
+    // A logout that ends the X server before any signal comes: Qt's xcb plugin then ends the
+    // process with exit(), past the main loop's end. Neither a session bus that went first nor
+    // that way of ending keeps the last save from being tried.
+    void theDisplayGoingTriesALastSave_data()
+    {
+        QTest::addColumn<bool>("room");
+        QTest::addColumn<bool>("busFirst");
+        QTest::newRow("the disk still full") << false << false;
+        QTest::newRow("room again") << true << false;
+        QTest::newRow("the session bus gone first, the disk still full") << false << true;
+        QTest::newRow("the session bus gone first, room again") << true << true;
+    }
+
+    void theDisplayGoingTriesALastSave()
+    {
+        RUN_IN_MOUNT_NAMESPACE();
+        QFETCH(bool, room);
+        QFETCH(bool, busFirst);
+        useOwnDisplay();
+        if (busFirst)
+            useOwnBus();
+        logOnAFullDisk();
+        QStringList kept{"full"};
+        if (busFirst) {
+            m_bus->terminate();
+            QVERIFY(m_bus->waitForFinished(10000));
+            // Without its bus Grumblix runs on and still keeps what it cannot save.
+            QCOMPARE(m_program->launch({QStringLiteral("grumblix://log?note=no%20bus")}).exitCode, 2);
+            kept << QStringLiteral("no bus");
+        }
+        if (room)
+            QVERIFY(QFile::remove(m_filler));
+
+        m_xserver->terminate();
+        QVERIFY(m_xserver->waitForFinished(10000));
+        // Qt's own status for a display that went away.
+        const QString errors = grumblixEnded(1);
+        QVERIFY2(!errors.startsWith(QLatin1Char('(')), qPrintable(errors));
+        QVERIFY2(errors.contains(QLatin1String("The X11 connection broke")), qPrintable(errors));
+        if (!room) {
+            QVERIFY2(
+                errors.contains(QStringLiteral("Grumblix quit and lost %1 incident%2 it could not save: the "
+                                               "disk is full.\n")
+                                    .arg(kept.size())
+                                    .arg(kept.size() == 1 ? "" : "s")),
+                qPrintable(errors));
+            QCOMPARE(notes(), QStringList{QStringLiteral("before")});
+            return;
+        }
+        QVERIFY2(!errors.contains(QLatin1String("lost")), qPrintable(errors));
+        // All of it in the store file itself, the journal folded in.
+        QCOMPARE(QFileInfo(storePath() + QStringLiteral("-wal")).size(), 0);
+        QCOMPARE(notes(), QStringList{QStringLiteral("before")} + kept);
     }
 
     // The question that Ctrl+Q asks while an incident waits is open when the logout comes.

@@ -1,117 +1,31 @@
 #include "shell/StatusItemController.h"
+#include "support/FakeStatusNotifierWatcher.h"
 #include "support/ShellFixture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <QDBusVirtualObject>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
-#include <QDeadlineTimer>
-#include <QDBusConnectionInterface>
-
-#include <csignal>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 using TestSupport::ShellFixture;
 
 namespace {
 
-const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString watcherService = FakeStatusNotifierWatcher::service;
+const QString watcherPath = FakeStatusNotifierWatcher::path;
 const QString serveArgument = QStringLiteral("--serve-watcher");
-
-// A StatusNotifierWatcher with a host registered, as a desktop panel (Xfce, KDE, GNOME with the
-// AppIndicator extension) provides it. It runs in a process of its own: the toolkit asks it,
-// blocking, whether a host exists before it decides how to show the tray icon.
-class FakeWatcher : public QDBusVirtualObject
-{
-public:
-    explicit FakeWatcher(QDBusConnection bus) : m_bus(bus) {}
-
-    // The toolkit reads the watcher's properties through an introspected proxy.
-    QString introspect(const QString &) const override
-    {
-        return QStringLiteral(
-            "<interface name=\"org.kde.StatusNotifierWatcher\">"
-            "<method name=\"RegisterStatusNotifierItem\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
-            "<method name=\"RegisterStatusNotifierHost\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
-            "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
-            "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
-            "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
-            "<signal name=\"StatusNotifierItemRegistered\"><arg type=\"s\"/></signal>"
-            "<signal name=\"StatusNotifierItemUnregistered\"><arg type=\"s\"/></signal>"
-            "<signal name=\"StatusNotifierHostRegistered\"/>"
-            "</interface>");
-    }
-
-    bool handleMessage(const QDBusMessage &message, const QDBusConnection &) override
-    {
-        const QString member = message.member();
-        if (member == QLatin1String("Introspect")) {
-            m_bus.send(message.createReply(QStringLiteral("<node>%1</node>").arg(introspect(watcherPath))));
-            return true;
-        }
-        if (member == QLatin1String("RegisterStatusNotifierItem")) {
-            QString item = message.arguments().value(0).toString();
-            if (item.startsWith(QLatin1Char('/')))
-                item = message.service() + item;
-            m_items << item;
-            m_bus.send(message.createReply());
-            QDBusMessage signal = QDBusMessage::createSignal(watcherPath, watcherService,
-                                                             QStringLiteral("StatusNotifierItemRegistered"));
-            signal << item;
-            m_bus.send(signal);
-            return true;
-        }
-        if (member == QLatin1String("RegisterStatusNotifierHost")) {
-            m_bus.send(message.createReply());
-            return true;
-        }
-        if (member == QLatin1String("Get") || member == QLatin1String("GetAll")) {
-            const QString property = message.arguments().value(1).toString();
-            QVariantMap all{{QStringLiteral("IsStatusNotifierHostRegistered"), true},
-                            {QStringLiteral("ProtocolVersion"), 0},
-                            {QStringLiteral("RegisteredStatusNotifierItems"), m_items}};
-            if (member == QLatin1String("GetAll"))
-                m_bus.send(message.createReply(all));
-            else
-                m_bus.send(message.createReply(QVariant::fromValue(QDBusVariant(all.value(property)))));
-            return true;
-        }
-        return false;
-    }
-
-private:
-    QDBusConnection m_bus;
-    QStringList m_items;
-};
-
-int serveWatcher()
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    FakeWatcher watcher(bus);
-    if (!bus.registerVirtualObject(watcherPath, &watcher) || !bus.registerService(watcherService))
-        return 1;
-    // Ends with the test that started it, or with the bus.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&bus] {
-        if (!bus.isConnected() || ::getppid() == 1)
-            QCoreApplication::quit();
-    });
-    poll.start(100);
-    return QCoreApplication::exec();
-}
 
 // One D-Bus call from a connection of its own, answered while the event loop runs (the item
 // lives in this process, so a blocking call could never be answered).
@@ -145,6 +59,26 @@ QStringList labelsOf(const QDBusArgument &layout)
     return labels;
 }
 
+// The icon's pictures as a host reads them: (width, height, ARGB bytes) for each size.
+QList<QByteArray> iconPixmaps(const QDBusMessage &reply)
+{
+    QList<QByteArray> pictures;
+    const QDBusArgument images =
+        reply.arguments().value(0).value<QDBusVariant>().variant().value<QDBusArgument>();
+    images.beginArray();
+    while (!images.atEnd()) {
+        int width = 0;
+        int height = 0;
+        QByteArray bytes;
+        images.beginStructure();
+        images >> width >> height >> bytes;
+        images.endStructure();
+        pictures << QByteArray::number(width) + 'x' + QByteArray::number(height) + ':' + bytes;
+    }
+    images.endArray();
+    return pictures;
+}
+
 } // namespace
 
 class StatusNotifierTest : public QObject
@@ -163,11 +97,13 @@ private Q_SLOTS:
             QSKIP("needs an X server");
         QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs a session bus");
         m_watcher.start(QCoreApplication::applicationFilePath(), {serveArgument});
-        QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(watcherService), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QDBusConnection::sessionBus().interface()->isServiceRegistered(watcherService), 10000);
         TestSupport::isolateFolders();
         f = std::make_unique<ShellFixture>();
 
-        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("host"));
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("host"));
         QStringList items;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
@@ -200,13 +136,16 @@ private Q_SLOTS:
 
     void itemExportsTheMenu()
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("host"));
-        const QDBusMessage menuPath = callAsync(
-            bus, QDBusMessage::createMethodCall(m_itemService, m_itemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                QStringLiteral("Get"))
-                     << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu"));
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("host"));
+        const QDBusMessage menuPath =
+            callAsync(bus, QDBusMessage::createMethodCall(m_itemService, m_itemPath,
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"))
+                               << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu"));
         const QString path =
-            qvariant_cast<QDBusObjectPath>(menuPath.arguments().value(0).value<QDBusVariant>().variant()).path();
+            qvariant_cast<QDBusObjectPath>(menuPath.arguments().value(0).value<QDBusVariant>().variant())
+                .path();
         QVERIFY2(!path.isEmpty() && path != QLatin1String("/NO_DBUSMENU"), qPrintable(path));
 
         const QDBusMessage layout = callAsync(
@@ -215,17 +154,54 @@ private Q_SLOTS:
                      << 0 << -1 << QStringList{});
         QCOMPARE(layout.type(), QDBusMessage::ReplyMessage);
         const QStringList labels = labelsOf(layout.arguments().value(1).value<QDBusArgument>());
-        for (const QString &entry : {QStringLiteral("GRUMBLIX  (Alt+Shift+F)"), QStringLiteral("Open Dashboard"),
-                                     QStringLiteral("Friday Report"), QStringLiteral("Settings…"),
-                                     QStringLiteral("Check for Updates…"), QStringLiteral("Quit Grumblix")})
+        for (const QString &entry :
+             {QStringLiteral("GRUMBLIX  (Alt+Shift+F)"), QStringLiteral("Open Dashboard"),
+              QStringLiteral("Friday Report"), QStringLiteral("Settings…"),
+              QStringLiteral("Check for Updates…"), QStringLiteral("Quit Grumblix")})
             QVERIFY2(labels.contains(entry), qPrintable(labels.join(QLatin1String(" | "))));
+    }
+
+    QList<QByteArray> shownIcon()
+    {
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("host"));
+        return iconPixmaps(callAsync(
+            bus, QDBusMessage::createMethodCall(m_itemService, m_itemPath,
+                                                QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                QStringLiteral("Get"))
+                     << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("IconPixmap")));
+    }
+
+    void activationOpensThePanelAtTheHostsPointOnAHighlightedIcon()
+    {
+        // The host's point, not the pointer's (under XWayland that is where the pointer last
+        // crossed an X11 window), and an icon that shows the panel open until it closes.
+        QCursor::setPos(1200, 760);
+        const QList<QByteArray> atRest = shownIcon();
+        QVERIFY(!atRest.isEmpty());
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("host"));
+        const QPoint at(300, 200);
+        callAsync(bus, QDBusMessage::createMethodCall(m_itemService, m_itemPath,
+                                                      QStringLiteral("org.kde.StatusNotifierItem"),
+                                                      QStringLiteral("Activate"))
+                           << at.x() << at.y());
+        QTRY_VERIFY(f->statusItem()->isPanelVisible());
+        const QRect panel = f->statusItem()->panel()->geometry();
+        QVERIFY2(qAbs(panel.center().x() - at.x()) <= 1 && panel.top() == at.y() + 2,
+                 qPrintable(QStringLiteral("panel at %1,%2").arg(panel.x()).arg(panel.y())));
+        QTRY_VERIFY(shownIcon() != atRest);
+        f->statusItem()->closePanel();
+        QTRY_COMPARE(shownIcon(), atRest);
     }
 
     void contextMenuOpensAtTheHostsPoint()
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("host"));
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("host"));
         const QPoint at(300, 200);
-        callAsync(bus, QDBusMessage::createMethodCall(m_itemService, m_itemPath, QStringLiteral("org.kde.StatusNotifierItem"),
+        callAsync(bus, QDBusMessage::createMethodCall(m_itemService, m_itemPath,
+                                                      QStringLiteral("org.kde.StatusNotifierItem"),
                                                       QStringLiteral("ContextMenu"))
                            << at.x() << at.y());
         QTRY_VERIFY(f->statusItem()->menu()->isVisible());
@@ -238,7 +214,7 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && QString::fromLocal8Bit(argv[1]) == serveArgument) {
         QCoreApplication app(argc, argv);
-        return serveWatcher();
+        return FakeStatusNotifierWatcher::serve();
     }
     QApplication app(argc, argv);
     StatusNotifierTest test;

@@ -5,7 +5,9 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 
 using DesktopTools::run;
@@ -59,10 +61,28 @@ private Q_SLOTS:
         QCOMPARE(f->statusItem()->trayIcon()->toolTip(), StatusItemController::toolTip());
     }
 
+    // The icon as the tray shows it on screen.
+    QImage iconOnScreen()
+    {
+        const QRect icon = f->statusItem()->trayIcon()->geometry();
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, icon.x(), icon.y(), icon.width(), icon.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
     void leftClickTogglesThePanel()
     {
+        // Away from the icon, so that no hover look of the tray's own is in the pictures.
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("600"), QStringLiteral("500")});
+        const QImage atRest = iconOnScreen();
         click(QStringLiteral("1"));
         QVERIFY(waitFor([this] { return f->statusItem()->isPanelVisible(); }));
+        // Highlighted while the panel is open.
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("600"), QStringLiteral("500")});
+        QVERIFY(waitFor([&] { return iconOnScreen() != atRest; }));
         // Under the icon, inside the screen.
         const QRect panel = f->statusItem()->panel()->geometry();
         const QRect icon = f->statusItem()->trayIcon()->geometry();
@@ -71,6 +91,9 @@ private Q_SLOTS:
         QTest::qWait(300);
         click(QStringLiteral("1"));
         QVERIFY(waitFor([this] { return !f->statusItem()->panel(); }));
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("600"), QStringLiteral("500")});
+        QVERIFY(waitFor([&] { return iconOnScreen() == atRest; }));
     }
 
     void middleClickLogs()

@@ -1,14 +1,20 @@
+#include "models/PrivateFiles.h"
 #include "models/Store.h"
 #include "models/StoreLock.h"
+#include "support/Unprivileged.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <atomic>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -17,16 +23,39 @@ std::string encoded(const QString &path)
     return QFile::encodeName(path).toStdString();
 }
 
-// The child half: holds the store's lock with a note, reports, then waits to be killed.
-int childHoldAndWait(const QString &storePath)
+// The child halves, each another program at the same store. "hold": holds the store's lock with a
+// note, reports, then waits to be killed. "exclusive": keeps the file to itself as SQLite does for
+// a writer on a full disk, reports, then waits. "probe": tries the lock and says how it went in
+// its exit status (0 held, 1 busy, 2 neither).
+int child(const QString &role, const QString &storePath)
 {
-    StoreLock lock = StoreLock::acquire(encoded(storePath));
-    if (!lock.isHeld() || !lock.note("/child/grumblix.socket"))
+    if (role == QLatin1String("probe")) {
+        const StoreLock lock = StoreLock::acquire(encoded(storePath));
+        return lock.isHeld() ? 0 : lock.isBusy() ? 1 : 2;
+    }
+    StoreLock lock;
+    sqlite3 *db = nullptr;
+    if (role == QLatin1String("hold")) {
+        lock = StoreLock::acquire(encoded(storePath));
+        if (!lock.isHeld() || !lock.note("/child/grumblix.socket"))
+            return 2;
+    } else if (sqlite3_open(QFile::encodeName(storePath).constData(), &db) != SQLITE_OK ||
+               sqlite3_exec(db,
+                            "PRAGMA locking_mode = EXCLUSIVE; INSERT INTO VorpEvent (uuid, timestamp, "
+                            "sourceRaw) VALUES ('a', 0, 'demo');",
+                            nullptr, nullptr, nullptr) != SQLITE_OK) {
         return 2;
+    }
     std::fputs("held\n", stdout);
     std::fflush(stdout);
     for (;;)
         QThread::sleep(1);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : mode_t(-1);
 }
 
 } // namespace
@@ -43,10 +72,24 @@ private Q_SLOTS:
     void aWriterThatKeepsTheFileToItselfIsBusy();
     void untrustedLockFilesAreNotUsed_data();
     void untrustedLockFilesAreNotUsed();
+    void nothingBesideTheStoreLetsASecondWriterIn_data();
+    void nothingBesideTheStoreLetsASecondWriterIn();
+    void closingOtherDescriptorsOfTheStoreKeepsTheLock();
+    void aFirstStartMakesAPrivateStoreOnce();
+    void whatAnAbandonedStartMadeIsRemoved_data();
+    void whatAnAbandonedStartMadeIsRemoved();
+    void aStoreBehindALinkIsLockedWhereItLies_data();
+    void aStoreBehindALinkIsLockedWhereItLies();
+    void aReadOnlyStoreIsHeldToo();
+    void theWriterPutsItsNoteBack_data();
+    void theWriterPutsItsNoteBack();
 
 private:
     QString storePath() const { return m_dir->filePath(QStringLiteral("Grumblix.store")); }
-    QProcess *startHolder();
+    QString notePath() const { return QString::fromStdString(StoreLock::pathFor(encoded(storePath()))); }
+    QProcess *startHolder(const QString &role = QStringLiteral("hold"));
+    // Another program's attempt at the lock of `path`: 0 held, 1 busy, 2 neither.
+    int probe(const QString &path) const;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_holder;
 };
@@ -62,17 +105,31 @@ void TestStoreLock::init()
     QVERIFY(m_dir->isValid());
 }
 
-QProcess *TestStoreLock::startHolder()
+QProcess *TestStoreLock::startHolder(const QString &role)
 {
     m_holder = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("GRUMBLIX_LOCK_CHILD"), storePath());
+    env.insert(QStringLiteral("GRUMBLIX_LOCK_ROLE"), role);
     m_holder->setProcessEnvironment(env);
     m_holder->start(QCoreApplication::applicationFilePath(), {});
-    if (!m_holder->waitForStarted() || !m_holder->waitForReadyRead(10000) ||
+    if (!m_holder->waitForStarted() || !m_holder->waitForReadyRead(60000) ||
         m_holder->readLine().trimmed() != "held")
         return nullptr;
     return m_holder.get();
+}
+
+int TestStoreLock::probe(const QString &path) const
+{
+    QProcess prober;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GRUMBLIX_LOCK_CHILD"), path);
+    env.insert(QStringLiteral("GRUMBLIX_LOCK_ROLE"), QStringLiteral("probe"));
+    prober.setProcessEnvironment(env);
+    prober.start(QCoreApplication::applicationFilePath(), {});
+    if (!prober.waitForFinished(60000) || prober.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return prober.exitCode();
 }
 
 void TestStoreLock::oneWriterPerStoreInOneProcess()
@@ -158,24 +215,17 @@ void TestStoreLock::startedProgramsDoNotInheritIt()
 void TestStoreLock::aWriterThatKeepsTheFileToItselfIsBusy()
 {
     QVERIFY(Store::open(storePath()));
-    StoreLock writer = StoreLock::acquire(encoded(storePath()));
-    QVERIFY(writer.isHeld());
-    // As a writer on a full disk holds it: the file's own lock, kept, so no reader gets in.
-    sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(storePath()).constData(), &db), SQLITE_OK);
-    const auto closeDb = qScopeGuard([&] { sqlite3_close(db); });
-    QCOMPARE(
-        sqlite3_exec(db,
-                     "PRAGMA locking_mode = EXCLUSIVE; INSERT INTO VorpEvent (uuid, timestamp, sourceRaw) "
-                     "VALUES ('a', 0, 'demo');",
-                     nullptr, nullptr, nullptr),
-        SQLITE_OK);
+    std::optional<StoreLock> writer = StoreLock::acquire(encoded(storePath()));
+    QVERIFY(writer->isHeld());
+    // As a writer on a full disk holds it: the file's own lock, kept, so no reader gets in. In a
+    // process of its own, as this one's descriptors of the file would take SQLite's locks away.
+    QVERIFY(startHolder(QStringLiteral("exclusive")));
     const StoreLock second = Store::lockFor(storePath());
     QVERIFY(!second.isHeld());
     QVERIFY(second.isBusy());
 
     // With nobody holding the writer lock, a file that cannot be read is refused, not busy.
-    writer = StoreLock();
+    writer.reset();
     const StoreLock third = Store::lockFor(storePath());
     QVERIFY(!third.isHeld());
     QVERIFY(!third.isBusy());
@@ -213,14 +263,208 @@ void TestStoreLock::untrustedLockFilesAreNotUsed()
              lock.error().c_str());
     QVERIFY(!QFile::exists(elsewhere));
     QCOMPARE(StoreLock::readNote(encoded(storePath())), std::nullopt);
+    // Nor is a store left behind by a start that went no further.
+    QVERIFY(!QFile::exists(storePath()));
+}
+
+// A cleaning script, a sync tool or a user tidying up deals with the files beside the store while
+// Grumblix runs: none of that lets a second program write the store.
+void TestStoreLock::nothingBesideTheStoreLetsASecondWriterIn_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("the note removed") << "remove";
+    QTest::newRow("the note replaced by a stale one") << "stale";
+    QTest::newRow("the note replaced by a link") << "link";
+}
+
+void TestStoreLock::nothingBesideTheStoreLetsASecondWriterIn()
+{
+    QFETCH(QString, change);
+    QVERIFY(Store::open(storePath()));
+    QProcess *holder = startHolder();
+    QVERIFY(holder);
+    QVERIFY(QFile::remove(notePath()));
+    if (change == QLatin1String("stale")) {
+        QFile stale(notePath());
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("4242\n/stale/grumblix.socket\n");
+    } else if (change == QLatin1String("link")) {
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("elsewhere")), notePath()));
+    }
+
+    QString error;
+    QVERIFY(!Store::open(storePath(), &error));
+    QVERIFY2(error.startsWith(QStringLiteral("another Grumblix")), qPrintable(error));
+    const StoreLock second = StoreLock::acquire(encoded(storePath()));
+    QVERIFY(second.isBusy());
+    QCOMPARE(probe(storePath()), 1);
+}
+
+// SQLite closes its descriptors of the store as it likes (a connection closed at quit, opened again
+// for a save), and each close would end every lock this process holds on the file the classic way.
+void TestStoreLock::closingOtherDescriptorsOfTheStoreKeepsTheLock()
+{
+    std::unique_ptr<Store> store = Store::open(storePath());
+    QVERIFY(store);
+    store->close();
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(storePath()).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "SELECT count(*) FROM VorpEvent", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    QFile file(storePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    file.close();
+    QCOMPARE(probe(storePath()), 1);
+    store.reset();
+    QCOMPARE(probe(storePath()), 0);
+}
+
+// Several first starts at once (the desktop's autostart, a cron job): one store, made private, and
+// one writer of it.
+void TestStoreLock::aFirstStartMakesAPrivateStoreOnce()
+{
+    const mode_t umask = ::umask(0);
+    const auto restoreUmask = qScopeGuard([umask] { ::umask(umask); });
+    std::vector<StoreLock> locks(8);
+    std::vector<std::thread> starts;
+    std::atomic<bool> go = false;
+    for (StoreLock &lock : locks) {
+        starts.emplace_back([&] {
+            while (!go)
+                std::this_thread::yield();
+            lock = StoreLock::acquire(encoded(storePath()));
+        });
+    }
+    go = true;
+    for (std::thread &start : starts)
+        start.join();
+    QCOMPARE(std::count_if(locks.begin(), locks.end(), [](const StoreLock &lock) { return lock.isHeld(); }),
+             1);
+    QCOMPARE(std::count_if(locks.begin(), locks.end(), [](const StoreLock &lock) { return lock.isBusy(); }),
+             7);
+    QCOMPARE(modeOf(storePath()), mode_t(0600));
+    QCOMPARE(modeOf(notePath()), mode_t(0600));
+    QCOMPARE(QFileInfo(storePath()).size(), 0);
+}
+
+void TestStoreLock::whatAnAbandonedStartMadeIsRemoved_data()
+{
+    QTest::addColumn<bool>("existed");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("made, untouched") << false << false << false;
+    QTest::newRow("made, then written by another program") << false << true << true;
+    QTest::newRow("there before") << true << false << true;
+}
+
+void TestStoreLock::whatAnAbandonedStartMadeIsRemoved()
+{
+    QFETCH(bool, existed);
+    QFETCH(bool, written);
+    QFETCH(bool, kept);
+    if (existed)
+        QVERIFY(PrivateFiles::createFile(storePath()));
+    StoreLock lock = StoreLock::acquire(encoded(storePath()));
+    QVERIFY(lock.isHeld());
+    if (written) {
+        QFile file(storePath());
+        QVERIFY(file.open(QIODevice::Append));
+        QCOMPARE(file.write("x"), 1);
+    }
+    lock.abandon();
+    QVERIFY(!lock.isHeld());
+    QCOMPARE(QFile::exists(storePath()), kept);
+    QCOMPARE(QFile::exists(notePath()), false);
+    QCOMPARE(probe(storePath()), 0);
+}
+
+// A store kept elsewhere (a synced folder) behind a link: SQLite writes the file the link names,
+// so that is the file locked, whichever path a start comes by.
+void TestStoreLock::aStoreBehindALinkIsLockedWhereItLies_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("to a store") << true;
+    QTest::newRow("to a store yet to be made") << false;
+}
+
+void TestStoreLock::aStoreBehindALinkIsLockedWhereItLies()
+{
+    QFETCH(bool, targetExists);
+    const QString real = m_dir->filePath(QStringLiteral("synced/Grumblix.store"));
+    QVERIFY(QDir().mkpath(QFileInfo(real).path()));
+    if (targetExists)
+        QVERIFY(Store::open(real));
+    QVERIFY(QFile::link(real, storePath()));
+    StoreLock lock = StoreLock::acquire(encoded(storePath()));
+    QVERIFY2(lock.isHeld(), lock.error().c_str());
+    QVERIFY(QFileInfo(storePath()).isSymLink());
+    QVERIFY(QFileInfo(real).isFile());
+    QCOMPARE(probe(real), 1);
+    QCOMPARE(probe(storePath()), 1);
+}
+
+// A store that may not be written (a permission set by hand, a read-only mount) still has one
+// program at it: mended, only that one writes.
+void TestStoreLock::aReadOnlyStoreIsHeldToo()
+{
+    // Root opens any file for writing: the case is run as an ordinary user.
+    if (const auto passed = Unprivileged::runTestFunction(QStringLiteral("aReadOnlyStoreIsHeldToo"))) {
+        QVERIFY(*passed);
+        return;
+    }
+    QVERIFY(Store::open(storePath()));
+    QVERIFY(QFile::setPermissions(storePath(), QFile::ReadOwner));
+    if (QFileInfo(storePath()).isWritable())
+        QSKIP("running with privileges that ignore file permissions");
+    std::unique_ptr<Store> store = Store::open(storePath());
+    QVERIFY(store);
+    QCOMPARE(probe(storePath()), 1);
+    QVERIFY(QFile::setPermissions(storePath(), QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(probe(storePath()), 1);
+    store.reset();
+    QCOMPARE(probe(storePath()), 0);
+}
+
+// Launches from other environments find the writer by its note: removed or replaced, the running
+// writer puts it back.
+void TestStoreLock::theWriterPutsItsNoteBack_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("removed") << "remove";
+    QTest::newRow("replaced by a stale one") << "stale";
+}
+
+void TestStoreLock::theWriterPutsItsNoteBack()
+{
+    QFETCH(QString, change);
+    StoreLock lock = StoreLock::acquire(encoded(storePath()));
+    QVERIFY(lock.note("/run/user/1000/grumblix.socket"));
+    const StoreLock::Note noted{::getpid(), "/run/user/1000/grumblix.socket"};
+    std::unique_ptr<Store> store = Store::open(storePath(), nullptr, std::move(lock));
+    QVERIFY(store);
+    QVERIFY(QFile::remove(notePath()));
+    if (change == QLatin1String("stale")) {
+        const QString stale = m_dir->filePath(QStringLiteral("stale"));
+        QFile file(stale);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("4242\n/stale/grumblix.socket\n");
+        file.close();
+        QVERIFY(QFile::rename(stale, notePath()));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(StoreLock::readNote(encoded(storePath())), std::optional(noted), 30000);
+    QCOMPARE(modeOf(notePath()), mode_t(0600));
+    QCOMPARE(probe(storePath()), 1);
+    store.reset();
+    // The note goes with the writer.
+    QCOMPARE(StoreLock::readNote(encoded(storePath())), std::nullopt);
 }
 
 int main(int argc, char **argv)
 {
-    const QString child = qEnvironmentVariable("GRUMBLIX_LOCK_CHILD");
+    const QString childStore = qEnvironmentVariable("GRUMBLIX_LOCK_CHILD");
     QCoreApplication app(argc, argv);
-    if (!child.isEmpty())
-        return childHoldAndWait(child);
+    if (!childStore.isEmpty())
+        return child(qEnvironmentVariable("GRUMBLIX_LOCK_ROLE"), childStore);
     TestStoreLock test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -119,21 +119,43 @@ private Q_SLOTS:
         QCOMPARE(handed.count(), withHandler ? 1 : 0);
     }
 
+    // A lock file that no living process holds is taken over at once, whatever it says: no launch
+    // waits for its age to tell.
+    void leftoversOfACrashedInstanceAreTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("lock");
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        QTest::newRow("naming a process that is gone") << "999999\ngrumblix\n" + host + "\n";
+        QTest::newRow("naming a living process")
+            << QByteArray::number(::getpid()) + "\ngrumblix\n" + host + "\n";
+        QTest::newRow("junk") << QByteArray("\x7f\x00\xff junk \x01\x02", 12);
+        QTest::newRow("empty") << QByteArray();
+    }
     void leftoversOfACrashedInstanceAreTakenOver()
     {
+        QFETCH(QByteArray, lock);
         QTemporaryDir folder;
         SingleInstance probe(folder.path());
-        // A lock naming a process that no longer exists and a dead socket file.
-        QFile lock(probe.lockPath());
-        QVERIFY(lock.open(QIODevice::WriteOnly));
-        lock.write("999999\ngrumblix\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-        lock.close();
+        // The lock and a dead socket file.
+        QFile file(probe.lockPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lock);
+        file.close();
         QFile socket(probe.socketPath());
         QVERIFY(socket.open(QIODevice::WriteOnly));
         socket.close();
 
-        const auto instance = primary(folder);
-        QVERIFY(instance);
+        SingleInstance instance(folder.path());
+        QCOMPARE(instance.claim({}, 0), SingleInstance::Role::Primary);
+        QVERIFY(instance.listen());
+        // It names its holder now, as Qt's lock files do.
+        qint64 pid = 0;
+        QString host, application;
+        QVERIFY(QLockFile(probe.lockPath()).getLockInfo(&pid, &host, &application));
+        QCOMPARE(pid, QCoreApplication::applicationPid());
+        // And it holds it: another launch is handed over.
+        serveEverything(instance);
+        QCOMPARE(claimElsewhere(folder.path(), {}), SingleInstance::Role::Forwarded);
     }
 
     void garbageOnTheSocketIsIgnored_data()
@@ -231,7 +253,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--exit-child"), folder.path()});
-        QVERIFY(child.waitForFinished(10000));
+        QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 3); // it got as far as listening
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::System), QStringList{});
@@ -257,8 +279,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("role");
         QTest::addColumn<int>("exitStatus");
         QTest::addColumn<QString>("words");
+        // The message names who holds it.
         QTest::newRow("holds the lock but does not listen yet")
-            << -1 << int(SingleInstance::Role::Failed) << 1 << "already starting";
+            << -1 << int(SingleInstance::Role::Failed) << 1
+            << QStringLiteral("already starting (process %1 holds ").arg(::getpid());
         // Its connections queue, the request in their buffers: it may still read it.
         QTest::newRow("listens but never accepts")
             << -2 << int(SingleInstance::Role::Unanswered) << 3 << "stopped answering";

@@ -114,6 +114,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!hud()->window()->isVisible(), 1000);
     }
 
+    // Deleted, or taken back as the store would not take it: the toast of a gone incident goes.
+    void goesWithItsIncident()
+    {
+        const VorpEvent kept = logged(QStringLiteral("Editor"));
+        const VorpEvent shown = logged(QStringLiteral("Browser"));
+        hud()->show(shown);
+        f->model->deleteEvent(kept);
+        QVERIFY(hud()->window()->isVisible());
+        QCOMPARE(hud()->pendingHideInterval(), 4000);
+        f->model->deleteEvent(shown);
+        QVERIFY(!hud()->isHidePending());
+        QTRY_VERIFY_WITH_TIMEOUT(!hud()->window()->isVisible(), 1000);
+    }
+
     void showDuringFadeOutKeepsTheWindowUp()
     {
         hud()->show(logged(QStringLiteral("Editor")));

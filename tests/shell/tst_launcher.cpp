@@ -1,8 +1,10 @@
 #include "models/StoreLock.h"
 #include "platform/HandOver.h"
+#include "platform/RuntimeFolder.h"
 #include "support/FakeInstance.h"
 #include "support/OneShotDisplay.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,12 +68,25 @@ class LauncherTest : public QObject
         process.setProcessEnvironment(env);
         process.start(launcher, arguments);
         Run result;
-        if (process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit)
+        // Past the launcher's own bound on a start (30 s): what it reports is always seen.
+        if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
             result.exitCode = process.exitCode();
         else
             process.kill();
         result.errors = QString::fromLocal8Bit(process.readAllStandardError());
         return result;
+    }
+
+    // Until `predicate` holds, or a minute, far past anything a busy machine takes, has passed.
+    static bool waitUntil(const std::function<bool()> &predicate)
+    {
+        QDeadlineTimer deadline(60000);
+        while (!predicate()) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(10);
+        }
+        return true;
     }
 
     // Every file under `folder`, relative to it.
@@ -167,26 +183,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("display");
+        QTest::addColumn<QByteArray>("lock"); // left in the runtime folder by a Grumblix that is gone
         QTest::addColumn<QString>("message");
         const QString unset =
             QStringLiteral("Grumblix is not running and cannot start without a desktop session: no display "
                            "here (DISPLAY and WAYLAND_DISPLAY are unset); nothing was logged.\n");
         const QString url = QStringLiteral("grumblix://log?note=x");
-        QTest::newRow("a URL") << QStringList{url} << QString() << unset;
+        QTest::newRow("a URL") << QStringList{url} << QString() << QByteArray() << unset;
         QTest::newRow("an option and a URL")
-            << QStringList{QStringLiteral("--tab=history"), url} << QString() << unset;
-        QTest::newRow("nothing, as the menu entry") << QStringList{} << QString() << unset;
+            << QStringList{QStringLiteral("--tab=history"), url} << QString() << QByteArray() << unset;
+        QTest::newRow("nothing, as the menu entry") << QStringList{} << QString() << QByteArray() << unset;
         QTest::newRow("a display nobody serves")
-            << QStringList{url} << QStringLiteral(":4711")
+            << QStringList{url} << QStringLiteral(":4711") << QByteArray()
             << QStringLiteral(
                    "Grumblix is not running and cannot start without a desktop session: no display "
                    "here (the X display :4711 cannot be opened; WAYLAND_DISPLAY is unset); nothing "
                    "was logged.\n");
+        // Nobody holds it: it says nothing of a Grumblix starting.
+        QTest::newRow("a URL, beside a lock of junk")
+            << QStringList{url} << QString() << QByteArray("\x01\xfe junk\n\x00", 9) << unset;
+        QTest::newRow("a URL, beside a lock naming this process")
+            << QStringList{url} << QString()
+            << QByteArray::number(QCoreApplication::applicationPid()) + "\ngrumblix-app\nhost\n"
+            << unset;
     }
     void withoutADisplayALaunchSaysSoAndTouchesNothing()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, display);
+        QFETCH(QByteArray, lock);
         QFETCH(QString, message);
         if (!display.isEmpty() && QFile::exists(QStringLiteral("/tmp/.X11-unix/X4711")))
             QSKIP("an X server serves :4711 here");
@@ -195,6 +220,11 @@ private Q_SLOTS:
             env.remove(QLatin1String(name));
         if (!display.isEmpty())
             env.insert(QStringLiteral("DISPLAY"), display);
+        if (!lock.isEmpty()) {
+            QFile file(runtime() + QStringLiteral("/grumblix.lock"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(lock), lock.size());
+        }
         const Run result = run(env, arguments);
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(result.errors, message);
@@ -302,7 +332,8 @@ private Q_SLOTS:
         launch.setProcessEnvironment(withoutDisplay());
         launch.start(launcher, {QStringLiteral("grumblix://log?note=x")});
         QVERIFY(launch.waitForStarted());
-        QThread::msleep(700);
+        // Its program proper is the instance of its own runtime folder, and now waits on the store.
+        QVERIFY(waitUntil([&] { return QFile::exists(runtime() + QStringLiteral("/grumblix.lock")); }));
         QCOMPARE(launch.state(), QProcess::Running);
         std::unique_ptr<FakeInstance> instance;
         if (then == QLatin1String("listens")) {
@@ -314,13 +345,108 @@ private Q_SLOTS:
         if (then == QLatin1String("ends"))
             lock = StoreLock();
 
-        QVERIFY(launch.waitForFinished(20000));
+        QVERIFY(launch.waitForFinished(60000));
         QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
         QCOMPARE(launch.exitCode(), exitCode);
         QCOMPARE(QString::fromLocal8Bit(launch.readAllStandardError()), message);
         if (instance)
             QCOMPARE(instance->requests(), requests);
         QCOMPARE(QDir(runtime()).entryList(QDir::Files | QDir::System), QStringList{});
+    }
+
+    // This launch cannot use its own runtime folder (a neighbour made /tmp/grumblix-UID, sudo -E
+    // kept root's XDG_RUNTIME_DIR), but the store's writer noted a private address of its own: the
+    // launch goes there, and is refused, with what is wrong with its folder, only when that fails.
+    void aLaunchWithoutAFolderOfItsOwnGoesWhereTheStoreSays_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        const QStringList none;
+        const QStringList tab{QStringLiteral("--tab=history")};
+        for (const char *folder : {"open to others", "another user's", "a neighbour's temporary folder"}) {
+            QTest::addRow("%s, a URL", folder) << folder << "listens" << none << 0;
+            QTest::addRow("%s, an option and a URL", folder) << folder << "listens" << tab << 0;
+        }
+        QTest::newRow("no writer") << "open to others"
+                                   << "none" << none << 1;
+        QTest::newRow("no writer, an option and a URL") << "open to others"
+                                                        << "none" << tab << 1;
+        QTest::newRow("a writer in a folder others may use") << "open to others"
+                                                             << "open" << none << 1;
+        QTest::newRow("a writer that does not listen") << "open to others"
+                                                       << "silent" << tab << 1;
+    }
+    void aLaunchWithoutAFolderOfItsOwnGoesWhereTheStoreSays()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, writer);
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        if (folder == QLatin1String("another user's") && ::geteuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        QProcessEnvironment env = withoutDisplay();
+        QString neighbour = m_root->filePath(QStringLiteral("neighbour"));
+        QString reason = QStringLiteral("other users may use it (mode 0755; it must be 0700)");
+        if (folder == QLatin1String("a neighbour's temporary folder")) {
+            // Without XDG_RUNTIME_DIR a launch takes the login's folder, when there is one.
+            const std::string login = "/run/user/" + std::to_string(::geteuid());
+            if (RuntimeFolder::check(login, ::geteuid(), false).isUsable())
+                QSKIP(qPrintable(QStringLiteral("launches without XDG_RUNTIME_DIR would use this login's %1")
+                                     .arg(QString::fromStdString(login))));
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            env.insert(QStringLiteral("TMPDIR"), m_root->filePath(QStringLiteral("tmp")));
+            QVERIFY(QDir().mkpath(m_root->filePath(QStringLiteral("tmp"))));
+            neighbour = m_root->filePath(QStringLiteral("tmp/grumblix-%1").arg(::geteuid()));
+        } else {
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), neighbour);
+        }
+        QVERIFY(QDir().mkdir(neighbour));
+        QCOMPARE(::chmod(QFile::encodeName(neighbour).constData(), 0755), 0);
+        if (folder == QLatin1String("another user's")) {
+            QCOMPARE(::chmod(QFile::encodeName(neighbour).constData(), 0700), 0);
+            QCOMPARE(::chown(QFile::encodeName(neighbour).constData(), 65534, 65534), 0);
+            reason = QStringLiteral("it belongs to another user (uid 65534)");
+        }
+
+        const QString writerFolder = m_root->filePath(QStringLiteral("writer"));
+        QVERIFY(QDir().mkdir(writerFolder));
+        QCOMPARE(::chmod(QFile::encodeName(writerFolder).constData(),
+                         writer == QLatin1String("open") ? 0755 : 0700),
+                 0);
+        const QString address = writerFolder + QStringLiteral("/grumblix.socket");
+        std::unique_ptr<FakeInstance> instance;
+        if (writer != QLatin1String("silent")) {
+            instance = std::make_unique<FakeInstance>(address, FakeInstance::Behaviour::reply, "k");
+            QVERIFY(instance->isListening());
+        }
+        QVERIFY(QDir().mkpath(m_root->filePath(QStringLiteral("data/Grumblix"))));
+        StoreLock lock;
+        if (writer != QLatin1String("none")) {
+            lock = StoreLock::acquire(nativeStorePath());
+            QVERIFY(lock.isHeld());
+            QVERIFY(lock.note(QFile::encodeName(address).toStdString()));
+        }
+
+        const Run result = run(env, options + QStringList{QStringLiteral("grumblix://log?note=x")});
+        QCOMPARE(result.exitCode, exitCode);
+        if (exitCode == 0) {
+            QCOMPARE(result.errors, QString());
+            QCOMPARE(instance->requests(), 1);
+        } else {
+            QCOMPARE(result.errors,
+                     QStringLiteral("Grumblix will not use %1 for talking to its running instance: "
+                                    "%2.\n")
+                         .arg(neighbour, reason));
+            if (instance)
+                QCOMPARE(instance->requests(), 0);
+        }
+        // Nothing of the launch is left in the neighbour's folder.
+        QCOMPARE(QDir(neighbour).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{});
+        if (folder == QLatin1String("another user's"))
+            QCOMPARE(::chown(QFile::encodeName(neighbour).constData(), 0, 0), 0);
     }
 
     // The platform fails while Qt starts it, after the display check: a platform plugin that is

@@ -1,5 +1,6 @@
 #include "app/AppModel.h"
 #include "models/Prefs.h"
+#include "models/Store.h"
 #include "platform/Appearance.h"
 #include "platform/ColorSchemeSource.h"
 #include "platform/DesktopEntries.h"
@@ -15,6 +16,7 @@
 #include "support/FakePlatform.h"
 #include "support/FullDisk.h"
 #include "support/ShellFixture.h"
+#include "support/StoredRecords.h"
 #include "support/TestSupport.h"
 #include "ui/AppIconCache.h"
 #include "ui/Theme.h"
@@ -24,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 // The composition root built over fake platform adapters, as the program builds it over real ones.
 class TestShell : public QObject
@@ -45,6 +48,8 @@ private Q_SLOTS:
     void secondLaunchAskingForNothingToShowReopens();
     void secondLaunchKeepsAnOpenPanel();
     void aLaunchTheDiskCannotTakeIsToldWhatBecomesOfIt();
+    void aLaunchTheStoreDoesNotTakeLogsNothing_data();
+    void aLaunchTheStoreDoesNotTakeLogsNothing();
     void quitEntriesAskWhileChangesWait_data();
     void quitEntriesAskWhileChangesWait();
     void quitEntriesQuitAtOnceWithNothingWaiting_data();
@@ -62,6 +67,8 @@ private:
     {
         return m_shell->windows()->window() && m_shell->windows()->window()->isVisible();
     }
+    // The shell over the test's folder, as the program builds it.
+    void build();
     static void addQuitEntries();
     // Chooses "Quit Grumblix" from `entry`: the tray menu, the dashboard's menu or its Ctrl+Q.
     void chooseQuit(const QString &entry);
@@ -71,6 +78,11 @@ void TestShell::init()
 {
     m_disk = std::make_unique<FullDisk>();
     m_dir = std::make_unique<QTemporaryDir>();
+    build();
+}
+
+void TestShell::build()
+{
     Platform platform = TestSupport::fakePlatform();
     auto scheme = std::make_unique<FakeColorScheme>();
     m_scheme = scheme.get();
@@ -306,6 +318,90 @@ void TestShell::aLaunchTheDiskCannotTakeIsToldWhatBecomesOfIt()
     m_disk->setFull(false);
     QCOMPARE(int(m_shell->handOver({QStringLiteral("grumblix://log?note=room")}).status),
              int(HandOver::Reply::Status::done));
+}
+
+void TestShell::aLaunchTheStoreDoesNotTakeLogsNothing_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a column no incident fills") << "table"
+                                                << "NOT NULL constraint failed: VorpEvent.mood";
+    QTest::newRow("a row number another program took") << "rowid"
+                                                       << "UNIQUE constraint failed";
+    QTest::newRow("another program holds the store") << "lock"
+                                                     << "database is locked";
+    QTest::newRow("a failing disk") << "broken"
+                                    << "disk I/O error";
+}
+
+// Only a full disk is sure to let a later save pass: a launch that anything else stops is told that
+// nothing was logged, and what it logged is taken back, so that logging it again logs it once.
+// What waited before it stays.
+void TestShell::aLaunchTheStoreDoesNotTakeLogsNothing()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, error);
+    const QString path = m_dir->filePath(QStringLiteral("data/Grumblix.store"));
+    sqlite3 *other = nullptr;
+    const auto closeOther = qScopeGuard([&] { sqlite3_close(other); });
+    if (obstacle == QLatin1String("table")) {
+        m_shell.reset();
+        QCOMPARE(sqlite3_open(path.toUtf8(), &other), SQLITE_OK);
+        const char *sql = "ALTER TABLE VorpEvent RENAME TO Old; CREATE TABLE VorpEvent (uuid TEXT NOT NULL, "
+                          "timestamp REAL NOT NULL, appName TEXT, bundleIdentifier TEXT, triggerKey TEXT, "
+                          "note TEXT, sourceRaw TEXT NOT NULL, mood TEXT NOT NULL); DROP TABLE Old;";
+        QCOMPARE(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        build();
+    }
+    m_shell->start({QStringLiteral("grumblix")});
+    AppModel &model = *m_shell->model();
+    model.setSaveRetryDelays(std::chrono::hours(1), std::chrono::hours(1));
+    model.store().setBusyTimeout(10);
+    if (obstacle == QLatin1String("rowid")) {
+        QCOMPARE(sqlite3_open(path.toUtf8(), &other), SQLITE_OK);
+        const QByteArray sql = "INSERT INTO VorpEvent (rowid, uuid, timestamp, note, sourceRaw) VALUES (" +
+                               QByteArray::number(model.eventMark()) +
+                               ", 'c0ffee00-0000-4000-8000-0000000000ff', 1, 'theirs', 'url')";
+        QCOMPARE(sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    } else if (obstacle == QLatin1String("lock")) {
+        QCOMPARE(sqlite3_open(path.toUtf8(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    } else if (obstacle == QLatin1String("broken")) {
+        m_disk->setFull(true, FullDisk::Failing::brokenWrites);
+    }
+    const auto notes = [](const auto &events) {
+        QStringList notes;
+        for (const VorpEvent &event : events)
+            notes << event.note.value_or(QString());
+        return notes;
+    };
+    // A press that waits already.
+    model.log(EventSource::menuBar, AppContext{}, std::nullopt, QStringLiteral("pressed"));
+    QCOMPARE(model.unsavedChanges(), 1);
+    const int tick = model.logTick();
+
+    const HandOver::Reply reply =
+        m_shell->handOver({QStringLiteral("grumblix://log?note=launch"), QStringLiteral("grumblix://log")});
+    QCOMPARE(int(reply.status), int(HandOver::Reply::Status::refused));
+    QVERIFY2(reply.message.startsWith(QLatin1String("Grumblix could not save to its store: ")) &&
+                 reply.message.contains(error) &&
+                 reply.message.endsWith(QLatin1String("; nothing was logged.")),
+             qPrintable(reply.message));
+    // Taken back, and the views told so; the press still waits.
+    QCOMPARE(notes(model.allEvents()), QStringList{QStringLiteral("pressed")});
+    QCOMPARE(model.unsavedChanges(), 1);
+    QCOMPARE(model.todayCount(), 1);
+    QVERIFY(model.logTick() > tick + 2);
+
+    // Once the obstacle goes, the press is saved, and the launch's incidents never are.
+    if (obstacle == QLatin1String("lock"))
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_disk->setFull(false);
+    if (obstacle == QLatin1String("lock") || obstacle == QLatin1String("broken"))
+        QVERIFY(model.flushPendingChanges());
+    QVERIFY(!notes(StoredRecords::events(path)).contains(QStringLiteral("launch")));
+    QCOMPARE(notes(StoredRecords::events(path)).contains(QStringLiteral("pressed")),
+             obstacle == QLatin1String("lock") || obstacle == QLatin1String("broken"));
 }
 
 void TestShell::addQuitEntries()

@@ -11,10 +11,11 @@ class StatusBadgeTest : public QObject
 {
     Q_OBJECT
 
-    static BadgeLook look(bool filled, bool dark, int count)
+    static BadgeLook look(bool filled, bool dark, int count, bool highlighted = false)
     {
         const ButtonSkin::Palette palette = ButtonSkin(ButtonSkin::classic).palette();
-        return {filled, dark ? QColor(Qt::white) : QColor(Qt::black), palette.cap, palette.label, count};
+        return {filled,     dark ? QColor(Qt::white) : QColor(Qt::black), palette.cap, palette.label, count,
+                highlighted};
     }
 
     static bool isBlank(const QImage &image)
@@ -42,12 +43,13 @@ private Q_SLOTS:
     {
         for (bool dark : {false, true}) {
             QList<QImage> seen; // a filled badge shows the skin's colours, whatever the ink
-            QImage sheet(6 * 72, 72, QImage::Format_ARGB32_Premultiplied);
+            QImage sheet(8 * 72, 72, QImage::Format_ARGB32_Premultiplied);
             sheet.fill(dark ? QColor(0x2b2b2b) : QColor(0xeeeeee));
             QPainter p(&sheet);
             int x = 4;
-            for (const BadgeLook &l : {look(false, dark, 0), look(true, dark, 0), look(false, dark, 7),
-                                       look(false, dark, 128), look(true, dark, 7)}) {
+            for (const BadgeLook &l :
+                 {look(false, dark, 0), look(true, dark, 0), look(false, dark, 7), look(false, dark, 128),
+                  look(true, dark, 7), look(false, dark, 0, true), look(true, dark, 3, true)}) {
                 const QImage image = StatusBadge::paint(l, 64);
                 QVERIFY(!StatusBadgeTest::isBlank(image));
                 QVERIFY2(!seen.contains(image),
@@ -74,6 +76,31 @@ private Q_SLOTS:
 
         const QImage flash = StatusBadge::paint(look(true, false, 0), 48);
         QCOMPARE(flash.pixelColor(7, 24), ButtonSkin(ButtonSkin::classic).palette().cap);
+    }
+
+    void highlightedSitsOnAPlateOfTheInk_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light panel") << false;
+        QTest::newRow("dark panel") << true;
+    }
+
+    void highlightedSitsOnAPlateOfTheInk()
+    {
+        // While the panel is open the whole canvas is a faint plate of the ink, above and below the badge
+        // too; the outline and the badge's inside stay as they are at rest.
+        QFETCH(bool, dark);
+        const QImage rest = StatusBadge::paint(look(false, dark, 0), 48);
+        const QImage open = StatusBadge::paint(look(false, dark, 0, true), 48);
+        for (const QPoint corner : {QPoint(10, 2), QPoint(24, 2), QPoint(24, 45), QPoint(38, 45)}) {
+            QCOMPARE(rest.pixelColor(corner).alpha(), 0);
+            const QColor plate = open.pixelColor(corner);
+            QVERIFY2(plate.alpha() > 40 && plate.alpha() < 120, qPrintable(QString::number(plate.alpha())));
+            QCOMPARE(plate.red() > 127, dark);
+        }
+        QVERIFY(open.pixelColor(7, 24).alpha() > 40); // inside the outline, on the plate
+        QCOMPARE(open.pixelColor(2, 24).alpha(), 255);
+        QCOMPARE(open.pixelColor(2, 24).red() > 127, dark);
     }
 
     void inkFollowsThePanel()

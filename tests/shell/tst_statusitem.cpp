@@ -230,6 +230,41 @@ private Q_SLOTS:
         QTRY_VERIFY(!first);
     }
 
+    void iconHighlightedWhileThePanelIsOpen_data()
+    {
+        QTest::addColumn<QString>("route");
+        for (const char *route : {"click", "escape", "pick", "dashboard"})
+            QTest::newRow(route) << QString::fromLatin1(route);
+    }
+
+    void iconHighlightedWhileThePanelIsOpen()
+    {
+        // On from the opening until the panel closes, whichever way it closes.
+        QFETCH(QString, route);
+        StatusItemController *item = f->statusItem();
+        QVERIFY(!item->currentLook().highlighted);
+        item->perform(TrayAction::TogglePanel);
+        QVERIFY(item->isHighlighted() && item->currentLook().highlighted);
+        // A press in the panel flashes the icon on its plate.
+        QWidget *button = item->panel()->findChild<QWidget *>(QStringLiteral("logButton"));
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QVERIFY(item->currentLook().filled && item->currentLook().highlighted);
+        if (route == QLatin1String("click")) {
+            item->perform(TrayAction::TogglePanel);
+        } else if (route == QLatin1String("escape")) {
+            QTest::keyClick(button, Qt::Key_Escape);
+        } else if (route == QLatin1String("pick")) {
+            item->panel()->findChild<MenuPanelView *>()->triggerGrid()->tiles().at(0)->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!item->panel(), 2000);
+        } else {
+            menuAction(item->menu(), QStringLiteral("Open Dashboard"))->trigger();
+        }
+        QVERIFY(!item->panel());
+        QVERIFY(!item->isHighlighted() && !item->currentLook().highlighted);
+        QTRY_VERIFY(!item->isFlashing());
+        QVERIFY(!item->currentLook().highlighted && !item->currentLook().filled);
+    }
+
     void escapeClosesPanelAndIsSwallowed()
     {
         StatusItemController *item = f->statusItem();

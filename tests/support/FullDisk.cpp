@@ -8,7 +8,7 @@
 namespace {
 
 std::atomic<bool> g_full{false};
-std::atomic<bool> g_atSyncs{false};
+std::atomic<FullDisk::Failing> g_failing{FullDisk::Failing::writes};
 std::atomic<int> g_refused{0};
 std::atomic<bool> g_alive{false};
 sqlite3_vfs *g_real = nullptr;
@@ -35,21 +35,29 @@ int xRead(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
 {
     return realOf(f)->pMethods->xRead(realOf(f), buffer, amount, offset);
 }
-// What the unix VFS answers for ENOSPC met outside a write: an I/O error, the errno kept.
-int refusedAsIoError(sqlite3_file *f, int code)
+// What the unix VFS answers for ENOSPC met outside a write, or any other errno: an I/O error,
+// the errno kept.
+int refusedAsIoError(sqlite3_file *f, int code, int error = ENOSPC)
 {
     ++g_refused;
-    reinterpret_cast<File *>(f)->lastErrno = ENOSPC;
-    errno = ENOSPC;
+    reinterpret_cast<File *>(f)->lastErrno = error;
+    errno = error;
     return code;
+}
+
+bool failing(FullDisk::Failing what)
+{
+    return g_full && g_failing == what;
 }
 
 int xWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 offset)
 {
-    if (g_full && !g_atSyncs) {
+    if (failing(FullDisk::Failing::writes)) {
         ++g_refused;
         return SQLITE_FULL;
     }
+    if (failing(FullDisk::Failing::brokenWrites))
+        return refusedAsIoError(f, SQLITE_IOERR_WRITE, EIO);
     return realOf(f)->pMethods->xWrite(realOf(f), buffer, amount, offset);
 }
 int xTruncate(sqlite3_file *f, sqlite3_int64 size)
@@ -58,7 +66,7 @@ int xTruncate(sqlite3_file *f, sqlite3_int64 size)
 }
 int xSync(sqlite3_file *f, int flags)
 {
-    if (g_full && g_atSyncs)
+    if (failing(FullDisk::Failing::syncs))
         return refusedAsIoError(f, SQLITE_IOERR_FSYNC);
     return realOf(f)->pMethods->xSync(realOf(f), flags);
 }
@@ -99,7 +107,7 @@ int xShmMap(sqlite3_file *f, int page, int size, int extend, void volatile **out
     const sqlite3_io_methods *m = realOf(f)->pMethods;
     if (m->iVersion < 2)
         return SQLITE_IOERR_SHMMAP;
-    if (!(g_full && g_atSyncs && extend))
+    if (!(failing(FullDisk::Failing::syncs) && extend))
         return m->xShmMap(realOf(f), page, size, extend, out);
     // Asked without growing first: only a region the -shm lacks needs room.
     const int rc = m->xShmMap(realOf(f), page, size, 0, out);
@@ -251,7 +259,7 @@ FullDisk::FullDisk()
         g_vfs.xCurrentTimeInt64 = xCurrentTimeInt64;
     }
     g_full = false;
-    g_atSyncs = false;
+    g_failing = Failing::writes;
     g_refused = 0;
     sqlite3_vfs_register(&g_vfs, 1);
 }
@@ -259,7 +267,7 @@ FullDisk::FullDisk()
 FullDisk::~FullDisk()
 {
     g_full = false;
-    g_atSyncs = false;
+    g_failing = Failing::writes;
     sqlite3_vfs_unregister(&g_vfs);
     // Unregistering the default leaves the choice of the next one to SQLite: make it the real one.
     sqlite3_vfs_register(g_real, 1);
@@ -268,7 +276,7 @@ FullDisk::~FullDisk()
 
 void FullDisk::setFull(bool full, Failing failing)
 {
-    g_atSyncs = failing == Failing::syncs;
+    g_failing = failing;
     g_full = full;
 }
 

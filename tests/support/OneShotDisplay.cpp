@@ -110,14 +110,25 @@ OneShotDisplay::OneShotDisplay()
 
 OneShotDisplay::~OneShotDisplay()
 {
-    if (m_thread.joinable()) {
-        [[maybe_unused]] const ssize_t n = ::write(m_stop[1], "x", 1);
-        m_thread.join();
-    }
+    stop();
     for (int fd : {m_stop[0], m_stop[1], m_listenFd.load()}) {
         if (fd >= 0)
             ::close(fd);
     }
+}
+
+void OneShotDisplay::stop()
+{
+    if (m_thread.joinable()) {
+        [[maybe_unused]] const ssize_t n = ::write(m_stop[1], "x", 1);
+        m_thread.join();
+    }
+}
+
+bool OneShotDisplay::wasServed()
+{
+    stop();
+    return m_served;
 }
 
 void OneShotDisplay::serve()
@@ -126,8 +137,10 @@ void OneShotDisplay::serve()
     if (::poll(entries, 2, -1) <= 0 || entries[1].revents != 0)
         return;
     const int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    // Gone before the first connection has its answer, as a server killed just then.
-    ::close(m_listenFd.exchange(-1));
+    // Gone before the first connection has its answer, as a server killed just then: connections
+    // are refused from now on. The socket keeps its name until the display is destroyed, so that
+    // no display of a test running beside this one takes the number and answers in its place.
+    ::shutdown(m_listenFd, SHUT_RDWR);
     if (client < 0)
         return;
     char request[12];
