@@ -2,6 +2,7 @@
 
 #include "ui/Fonts.h"
 #include "ui/HeavyText.h"
+#include "ui/KitAccessible.h"
 #include "ui/Paint.h"
 #include "ui/Theme.h"
 
@@ -31,6 +32,7 @@ QFont titleFont()
 AchievementBanner::AchievementBanner(const QString &emoji, const QString &title, QWidget *parent)
     : QWidget(parent), m_emoji(emoji), m_title(title), m_animation(new QVariantAnimation(this))
 {
+    KitAccessible::install();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_animation->setDuration(350);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
@@ -51,6 +53,7 @@ void AchievementBanner::setAchievement(const QString &emoji, const QString &titl
     m_emoji = emoji;
     m_title = title;
     update();
+    KitAccessible::nameChanged(this);
 }
 
 void AchievementBanner::animateTo(qreal end)

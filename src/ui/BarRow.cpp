@@ -2,6 +2,7 @@
 
 #include "ui/FixedDigits.h"
 #include "ui/Fonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Paint.h"
 #include "ui/Theme.h"
 
@@ -52,6 +53,7 @@ BarRow::BarRow(std::optional<int> rank, QWidget *leading, const QString &name, i
     : QWidget(parent), m_rank(rank), m_leading(leading), m_name(name), m_count(count), m_fraction(fraction),
       m_highlight(highlight), m_detail(detail)
 {
+    KitAccessible::install();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (m_leading)
         m_leading->setParent(this);
@@ -109,6 +111,7 @@ void BarRow::setValues(int count, double fraction, bool highlight, const std::op
     m_highlight = highlight;
     m_detail = detail;
     update();
+    KitAccessible::nameChanged(this);
 }
 
 QRectF BarRow::nameRect() const

@@ -1,5 +1,6 @@
 #include "ui/ChunkyButton.h"
 
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Paint.h"
@@ -171,8 +172,7 @@ void ChunkyButton::paintEvent(QPaintEvent *)
     const QSizeF pad = padding();
     paintLabel(p, face, m_symbol, text(), labelFont(), m_foreground,
                face.adjusted(pad.width(), pad.height(), -pad.width(), -pad.height()));
-    if (hasFocus())
-        Paint::focusRing(p, face.adjusted(-0.5, -0.5, 0.5, 0.5), 10);
+    FocusRing::paintFor(p, this, face.adjusted(-0.5, -0.5, 0.5, 0.5), 10);
 }
 
 GhostButton::GhostButton(const QString &text, QWidget *parent) : HoverButton(parent)
@@ -208,6 +208,5 @@ void GhostButton::paintEvent(QPaintEvent *)
         Paint::roundedBox(p, rect(), 7, Theme::ink.opacity(tint), Qt::transparent, 0);
     paintLabel(p, rect(), m_symbol, text(), Fonts::rounded(12, QFont::DemiBold),
                Theme::ink.opacity(hover ? 1.0 : 0.75));
-    if (hasFocus())
-        Paint::focusRing(p, rect(), 7);
+    FocusRing::paintFor(p, this, rect(), 7);
 }

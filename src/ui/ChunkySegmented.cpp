@@ -1,10 +1,13 @@
 #include "ui/ChunkySegmented.h"
 
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Paint.h"
 #include "ui/SpringAnimator.h"
 #include "ui/Theme.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +25,8 @@ ChunkySegmented::ChunkySegmented(const QStringList &labels, int selection, QWidg
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::install();
+    KitAccessible::install();
     m_blend->jumpTo(1.0);
     connect(m_blend, &SpringAnimator::valueChanged, this, qOverload<>(&QWidget::update));
 }
@@ -37,9 +42,35 @@ void ChunkySegmented::setSelection(int index)
 {
     if (m_selection == index)
         return;
+    const int before = m_selection;
     m_selection = index;
     m_blend->jumpTo(1.0);
     update();
+    tellSelection(before);
+}
+
+void ChunkySegmented::activate(int index)
+{
+    choose(index);
+}
+
+void ChunkySegmented::tellSelection(int before)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *group = QAccessible::queryAccessibleInterface(this);
+    if (!group)
+        return;
+    QAccessible::State checked;
+    checked.checked = true;
+    for (int i : {before, m_selection}) {
+        if (QAccessibleInterface *segment = group->child(i)) {
+            QAccessibleStateChangeEvent event(segment, checked);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    if (hasFocus())
+        KitAccessible::focusMoved(group->child(m_selection));
 }
 
 QList<QRectF> ChunkySegmented::segmentRects() const
@@ -72,6 +103,7 @@ void ChunkySegmented::choose(int index)
         m_selection = index;
         m_blend->jumpTo(0.0);
         m_blend->setTarget(1.0);
+        tellSelection(m_previous);
         Q_EMIT selectionChanged(index);
     }
     Q_EMIT activated(index);
@@ -92,12 +124,58 @@ void ChunkySegmented::mousePressEvent(QMouseEvent *event)
 
 void ChunkySegmented::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Left && m_selection > 0)
-        choose(m_selection - 1);
-    else if (event->key() == Qt::Key_Right && m_selection + 1 < m_labels.size())
-        choose(qMax(0, m_selection + 1));
-    else
+    const int count = int(m_labels.size());
+    if (count == 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        choose(m_selection <= 0 ? count - 1 : m_selection - 1);
+        return;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        choose(m_selection < 0 || m_selection + 1 >= count ? 0 : m_selection + 1);
+        return;
+    case Qt::Key_Home:
+        choose(0);
+        return;
+    case Qt::Key_End:
+        choose(count - 1);
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            choose(qMax(0, m_selection));
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+bool ChunkySegmented::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void ChunkySegmented::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // The chosen segment is where the keyboard stands.
+    if (QAccessible::isActive()) {
+        if (QAccessibleInterface *group = QAccessible::queryAccessibleInterface(this))
+            KitAccessible::focusMoved(group->child(m_selection));
+    }
 }
 
 void ChunkySegmented::paintEvent(QPaintEvent *)
@@ -131,6 +209,5 @@ void ChunkySegmented::paintEvent(QPaintEvent *)
     }
     p.restore();
     Paint::roundedBox(p, strip, 9, Qt::transparent, Theme::stroke, 1.5);
-    if (hasFocus())
-        Paint::focusRing(p, strip, 9);
+    FocusRing::paintFor(p, this, strip, 9);
 }

@@ -7,6 +7,9 @@ class SpringAnimator;
 
 // The segmented control: text segments side by side in one bordered, rounded strip; the chosen
 // segment is inverted (card-coloured text on an ink block). Selection is an index; -1 = none.
+// One Tab stop: the arrow keys choose the next or previous segment (round the ends), Home and End
+// the first and last, Space and Return the chosen one again. To assistive technology it is a group
+// of radio buttons, named by its owner (setAccessibleName).
 class ChunkySegmented : public QWidget
 {
     Q_OBJECT
@@ -18,6 +21,9 @@ public:
     int selection() const { return m_selection; }
     // Without animation; for the owner to reflect its value.
     void setSelection(int index);
+
+    // Chooses segment `index` as a click on it does.
+    void activate(int index);
 
     // Each segment's rectangle, left to right.
     QList<QRectF> segmentRects() const;
@@ -34,9 +40,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     void choose(int index);
+    void tellSelection(int before);
 
     QStringList m_labels;
     int m_selection;

@@ -3,6 +3,7 @@
 #include "ui/ChunkyButton.h"
 #include "ui/Fonts.h"
 #include "ui/HazardStripes.h"
+#include "ui/KitAccessible.h"
 #include "ui/Paint.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
@@ -32,7 +33,10 @@ DialogCard::DialogCard(const OverlayCenter::Dialog &dialog, std::function<void()
       m_confirm(new ChunkyButton(dialog.confirm, dialog.destructive ? Theme::red : Theme::ink,
                                  dialog.destructive ? Theme::white : Theme::card))
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // A dialog named by its title; the keyboard goes to its buttons, the card itself takes none.
+    KitAccessible::setRole(this, QAccessible::Dialog);
+    setAccessibleName(dialog.title);
+    setAccessibleDescription(dialog.message);
     QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -1,10 +1,13 @@
 #include "ui/EStopButton.h"
 
 #include "ui/EffectsLayer.h"
+#include "ui/FocusRing.h"
+#include "ui/KitAccessible.h"
 #include "ui/SpringAnimator.h"
 
 #include <QEasingCurve>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
@@ -79,6 +82,9 @@ EStopButton::EStopButton(qreal width, ButtonSkin skin, std::function<void()> act
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     setFixedSize(sizeHint());
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::install();
+    KitAccessible::install();
     setAccessibleName(QStringLiteral("Grumblix"));
     m_frameTimer = new QTimer(this);
     m_frameTimer->setTimerType(Qt::PreciseTimer);
@@ -253,7 +259,7 @@ void EStopButton::paintEffects(QPainter &p, const QPointF &origin) const
 {
     const QPointF shaken = origin + QPointF(shakeOffset(), 0);
     const ButtonSkin::Palette palette = m_skin.palette();
-    paintEStopBody(p, shaken, m_width, currentLook(), palette);
+    paintEStopBody(p, shaken, m_width, currentLook(), palette, FocusRing::shows(this));
     const qint64 t = now();
     for (const Wave &wave : m_waves)
         paintShockwave(p, shaken, m_width, palette.glow, easeOut(qreal(t - wave.born) / kRingGrowMs));
@@ -300,13 +306,65 @@ void EStopButton::paintEvent(QPaintEvent *)
     if (isWindow()) {
         // A window of its own has no parent to shadow (Qt applies no effect to windows): everything
         // stays inside the box.
-        if (hasEffects())
+        if (hasEffects()) {
             paintEffects(p, QPointF(0, 0));
-        else
-            paintEStopBody(p, QPointF(0, 0), m_width, currentLook(), m_skin.palette());
+        } else {
+            paintEStopBody(p, QPointF(0, 0), m_width, currentLook(), m_skin.palette(), FocusRing::shows(this));
+        }
         return;
     }
-    paintEStopRaised(p, QPointF(0, 0), m_width, currentLook(), m_skin.palette());
+    paintEStopRaised(p, QPointF(0, 0), m_width, currentLook(), m_skin.palette(), FocusRing::shows(this));
+}
+
+bool EStopButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // With the keyboard on the button, Space and Return are its own, whatever the window binds.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (mods == Qt::NoModifier &&
+            (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void EStopButton::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+        // Down while the key is held, pressed on its release, as a click is.
+        if (!event->isAutoRepeat()) {
+            m_spaceHeld = true;
+            setDown(true);
+        }
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            press();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void EStopButton::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_spaceHeld) {
+        m_spaceHeld = false;
+        setDown(false);
+        press();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
 }
 
 void EStopButton::mousePressEvent(QMouseEvent *event)
@@ -380,9 +438,27 @@ void EStopButton::showEvent(QShowEvent *event)
         m_layer->attach(this);
 }
 
+void EStopButton::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    refresh();
+}
+
+void EStopButton::focusOutEvent(QFocusEvent *event)
+{
+    // Space let go elsewhere is no press.
+    if (m_spaceHeld) {
+        m_spaceHeld = false;
+        setDown(false);
+    }
+    QWidget::focusOutEvent(event);
+    refresh();
+}
+
 void EStopButton::hideEvent(QHideEvent *event)
 {
     m_mouseHeld = false;
+    m_spaceHeld = false;
     if (m_down)
         setDown(false);
     setHovering(false);

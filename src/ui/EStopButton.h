@@ -12,9 +12,10 @@ class EffectsLayer;
 class QTimer;
 class SpringAnimator;
 
-// The big emergency-stop button. A press (a click inside its ellipse, or a shortcut its caller
-// attaches) runs the caller's action first, then sends out a shock-wave ring and shakes the button.
-// The cap springs down and up with the pressed state and glows with the pointer.
+// The big emergency-stop button. A press (a click inside its ellipse, Space or Return while it has the
+// keyboard, or a shortcut its caller attaches) runs the caller's action first, then sends out a
+// shock-wave ring and shakes the button. The cap springs down and up with the pressed state and
+// glows with the pointer. Tab reaches it; its focus border runs round its base.
 class EStopButton : public QWidget
 {
     Q_OBJECT
@@ -66,6 +67,11 @@ Q_SIGNALS:
     void hoveringChanged(bool hovering);
 
 protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -111,6 +117,7 @@ private:
     bool m_down = false;
     bool m_hovering = false;
     bool m_mouseHeld = false;
+    bool m_spaceHeld = false;
 
     // Press: 0 up, 1 down, on a spring whose feel depends on the direction.
     SpringAnimator *m_press = nullptr;

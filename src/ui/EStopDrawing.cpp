@@ -1,6 +1,7 @@
 #include "ui/EStopDrawing.h"
 
 #include "ui/Blur.h"
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "ui/HazardStripes.h"
 #include "ui/HeavyText.h"
@@ -257,14 +258,32 @@ QMarginsF eStopGroundOverhang(qreal w)
 }
 
 void paintEStopBody(QPainter &p, const QPointF &origin, qreal w, const EStopLook &look,
-                    const ButtonSkin::Palette &palette)
+                    const ButtonSkin::Palette &palette, bool focusBorder)
 {
     paintEStopGround(p, origin, w);
-    paintEStopRaised(p, origin, w, look, palette);
+    paintEStopRaised(p, origin, w, look, palette, focusBorder);
 }
 
+namespace {
+
+// The base's outline seen from the front, `inset` inside its edge: its top ellipse's far half, its
+// sides, its bottom ellipse's near half.
+QPainterPath baseOutline(qreal w, qreal inset)
+{
+    const QRectF top(inset, 0.24 * w + inset, w - 2 * inset, 0.4 * w - 2 * inset);
+    const QRectF bottom = top.translated(0, 0.11 * w);
+    QPainterPath path(QPointF(inset, 0.44 * w));
+    path.arcTo(top, 180, -180);
+    path.lineTo(w - inset, 0.55 * w);
+    path.arcTo(bottom, 0, -180);
+    path.closeSubpath();
+    return path;
+}
+
+} // namespace
+
 void paintEStopRaised(QPainter &p, const QPointF &origin, qreal w, const EStopLook &look,
-                      const ButtonSkin::Palette &palette)
+                      const ButtonSkin::Palette &palette, bool focusBorder)
 {
     if (w <= 0)
         return;
@@ -281,6 +300,8 @@ void paintEStopRaised(QPainter &p, const QPointF &origin, qreal w, const EStopLo
     p.setBrush(gradient(baseTop.topLeft(), baseTop.bottomLeft(), palette.baseTop));
     p.drawEllipse(baseTop);
     innerEllipseOutline(p, baseTop, palette.rim, 1.0);
+    if (focusBorder)
+        FocusRing::paintOutline(p, [w](qreal inset) { return baseOutline(w, inset); });
 
     // 4 collar side, 5 collar top
     paintCylinder(p, cx, 0.4225 * w, 0.88 * w, 0.352 * w, 0.035 * w, palette.collarSide);

@@ -35,12 +35,13 @@ inline qreal eStopHeight(qreal w)
 // The cap's dome: capLight, cap and capDark spread evenly from `centre` out to `radius`.
 QRadialGradient capGradient(const QPointF &centre, qreal radius, const ButtonSkin::Palette &palette);
 
-// The whole button: the ground shadow it stands on, then everything above it.
+// The whole button: the ground shadow it stands on, then everything above it. With `focusBorder` the
+// kit's focus border runs round the base, under the collar and the cap.
 void paintEStopBody(QPainter &p, const QPointF &origin, qreal w, const EStopLook &look,
-                    const ButtonSkin::Palette &palette);
+                    const ButtonSkin::Palette &palette, bool focusBorder = false);
 void paintEStopGround(QPainter &p, const QPointF &origin, qreal w);
 void paintEStopRaised(QPainter &p, const QPointF &origin, qreal w, const EStopLook &look,
-                      const ButtonSkin::Palette &palette);
+                      const ButtonSkin::Palette &palette, bool focusBorder = false);
 // How far the ground shadow reaches past the frame on each side; a widget drawing the button
 // leaves this much room around it, or lets the shadow fall on what lies beside it.
 QMarginsF eStopGroundOverhang(qreal w);

@@ -1,6 +1,7 @@
 #include "ui/EmptyHint.h"
 
 #include "ui/Fonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Theme.h"
 
 #include <QPainter>
@@ -17,6 +18,7 @@ QFont hintFont()
 
 EmptyHint::EmptyHint(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
 {
+    KitAccessible::install();
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -27,6 +29,7 @@ void EmptyHint::setText(const QString &text)
     m_text = text;
     updateGeometry();
     update();
+    KitAccessible::nameChanged(this);
 }
 
 QSize EmptyHint::sizeHint() const

@@ -2,6 +2,7 @@
 
 #include "ui/FixedDigits.h"
 #include "ui/Fonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Paint.h"
 #include "ui/SpringAnimator.h"
 
@@ -80,6 +81,7 @@ FlapCounter::FlapCounter(int value, qreal digitSize, int minDigits, ThemeColor t
     : QWidget(parent), m_value(value), m_digitSize(digitSize), m_minDigits(minDigits), m_tint(tint),
       m_roll(new SpringAnimator(0.35, 0.7, this))
 {
+    KitAccessible::install();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_roll->jumpTo(1.0);
     connect(m_roll, &SpringAnimator::valueChanged, this, qOverload<>(&QWidget::update));
@@ -102,6 +104,7 @@ void FlapCounter::setValue(int value, bool roll)
     }
     update();
     Q_EMIT valueChanged(value);
+    KitAccessible::nameChanged(this);
 }
 
 void FlapCounter::setDigitSize(qreal digitSize)

@@ -2,14 +2,16 @@
 
 #include "ui/DialogCard.h"
 #include "ui/FieldChrome.h"
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "ui/HeavyText.h"
 #include "ui/Icons.h"
+#include "ui/KitAccessible.h"
 #include "ui/OverlayCenter.h"
 #include "ui/Paint.h"
 #include "ui/Theme.h"
 
-#include <QFocusEvent>
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -98,6 +100,7 @@ DropdownMenu::DropdownMenu(const QList<GXOption> &options, const QVariant &selec
     : QWidget(parent), m_options(options), m_list(new QWidget), m_scrolling(options.size() >= kScrollFrom)
 {
     setFocusPolicy(Qt::StrongFocus);
+    KitAccessible::setRole(this, QAccessible::List);
     auto *list = new QVBoxLayout(m_list);
     list->setContentsMargins(5, 5, 5, 5);
     list->setSpacing(1);
@@ -144,6 +147,10 @@ DropdownMenu::DropdownMenu(const QList<GXOption> &options, const QVariant &selec
 
 void DropdownMenu::setCurrent(int index)
 {
+    if (index < -1 || index >= m_rows.size())
+        return;
+    if ((m_current < 0) != (index < 0))
+        update();
     m_current = index;
     for (int i = 0; i < m_rows.size(); ++i)
         m_rows.at(i)->setHighlighted(i == index);
@@ -151,6 +158,35 @@ void DropdownMenu::setCurrent(int index)
         if (auto *scroll = findChild<QScrollArea *>())
             scroll->ensureWidgetVisible(m_rows.at(index), 0, 5);
     }
+    // The rows take no focus of their own: the menu tells where the keyboard stands.
+    if (index >= 0 && hasFocus())
+        KitAccessible::focusMoved(QAccessible::queryAccessibleInterface(m_rows.at(index)));
+}
+
+void DropdownMenu::paintEvent(QPaintEvent *)
+{
+    // Until the arrows light a row, the border tells that the list has the keyboard.
+    if (m_current < 0) {
+        QPainter p(this);
+        FocusRing::paintFor(p, this, QRectF(rect()), 11);
+    }
+}
+
+bool DropdownMenu::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            event->accept();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusIn && m_current >= 0) {
+        const bool handled = QWidget::event(event);
+        KitAccessible::focusMoved(QAccessible::queryAccessibleInterface(m_rows.at(m_current)));
+        return handled;
+    }
+    return QWidget::event(event);
 }
 
 void DropdownMenu::keyPressEvent(QKeyEvent *event)
@@ -161,6 +197,14 @@ void DropdownMenu::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_Up:
         setCurrent(m_rows.isEmpty() ? -1 : (m_current <= 0 ? int(m_rows.size()) - 1 : m_current - 1));
+        return;
+    case Qt::Key_Home:
+    case Qt::Key_PageUp:
+        setCurrent(m_rows.isEmpty() ? -1 : 0);
+        return;
+    case Qt::Key_End:
+    case Qt::Key_PageDown:
+        setCurrent(int(m_rows.size()) - 1);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -180,7 +224,7 @@ GXDropdown::GXDropdown(const QList<GXOption> &options, const QVariant &selection
 {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, &GXDropdown::openMenu);
+    connect(this, &QAbstractButton::clicked, this, [this] { openMenu(); });
 }
 
 void GXDropdown::setOptions(const QList<GXOption> &options)
@@ -191,8 +235,11 @@ void GXDropdown::setOptions(const QList<GXOption> &options)
 
 void GXDropdown::setSelection(const QVariant &selection)
 {
+    if (m_selection == selection)
+        return;
     m_selection = selection;
     update();
+    KitAccessible::valueChanged(this);
 }
 
 std::optional<GXOption> GXDropdown::currentOption() const
@@ -220,8 +267,13 @@ bool GXDropdown::openMenu()
     connect(menu, &DropdownMenu::picked, this, &GXDropdown::pick);
     connect(center, &OverlayCenter::popupChanged, this, qOverload<>(&QWidget::update), Qt::UniqueConnection);
     center->show(center->frameOf(this), m_menuWidth.value_or(m_width), m_trailing, new PopoverSurface(menu));
+    // The list is named by what the drop-down chooses.
+    menu->setAccessibleName(accessibleName());
     menu->setFocus(Qt::PopupFocusReason);
     update();
+    QAccessible::State expanded;
+    expanded.expanded = true;
+    KitAccessible::stateChanged(this, expanded);
     return true;
 }
 
@@ -232,8 +284,10 @@ void GXDropdown::pick(const QVariant &value)
     if (m_center)
         m_center->dismiss();
     update();
-    if (changed)
+    if (changed) {
+        KitAccessible::valueChanged(this);
         Q_EMIT selectionChanged(value);
+    }
     Q_EMIT activated(value);
 }
 
@@ -244,35 +298,17 @@ void GXDropdown::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Down:
-        openMenu();
+        if (!event->isAutoRepeat())
+            openMenu();
         return;
     default:
         HoverButton::keyPressEvent(event);
     }
 }
 
-void GXDropdown::focusInEvent(QFocusEvent *event)
-{
-    // Tab shows the ring; a click or the window's own choice does not. Focus handed back by a
-    // closing overlay keeps what the ring was before the overlay took the keyboard.
-    const Qt::FocusReason reason = event->reason();
-    if (reason != Qt::PopupFocusReason)
-        m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                          reason == Qt::ShortcutFocusReason;
-    HoverButton::focusInEvent(event);
-    update();
-}
-
-void GXDropdown::focusOutEvent(QFocusEvent *event)
-{
-    // The ring needs the focus, so the flag may stay for an overlay's return.
-    HoverButton::focusOutEvent(event);
-    update();
-}
-
 bool GXDropdown::showsFocusRing() const
 {
-    return (isMenuOpen() && isHovering()) || (hasFocus() && m_keyboardFocus);
+    return (isMenuOpen() && isHovering()) || FocusRing::shows(this);
 }
 
 QSize GXDropdown::sizeHint() const

@@ -45,7 +45,9 @@ private:
 };
 
 // The menu a drop-down opens: its options as rows (a thin rule above those with dividerBefore),
-// scrolling in a 444-high view from fifteen options on. Up/Down move, Return picks.
+// scrolling in a 444-high view from fifteen options on. Up/Down move (round the ends), Home/End go
+// to the first and last, Return or Space picks. To assistive technology a list whose rows are its
+// items, the keyboard's row focused and selected, the option in force checked.
 class DropdownMenu : public QWidget
 {
     Q_OBJECT
@@ -54,6 +56,8 @@ public:
 
     QList<MenuRow *> rows() const { return m_rows; }
     int current() const { return m_current; }
+    // Puts the keyboard on row `index` (-1: none).
+    void setCurrent(int index);
     bool isScrolling() const { return m_scrolling; }
 
     static constexpr int kScrollFrom = 15;
@@ -64,10 +68,10 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
-    void setCurrent(int index);
-
     QList<GXOption> m_options;
     QList<MenuRow *> m_rows;
     QWidget *m_list;
@@ -76,7 +80,8 @@ private:
 };
 
 // The drop-down: a field-shaped button showing the current option; clicking it (or Space,
-// Return, Down) opens the options as a popup of the window's overlay.
+// Return, Down) opens the options as a popup of the window's overlay. To assistive technology a combo box
+// whose value is the option shown; its owner names it (setAccessibleName).
 class GXDropdown : public HoverButton
 {
     Q_OBJECT
@@ -110,12 +115,9 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void pick(const QVariant &value);
-    bool m_keyboardFocus = false;
 
     QList<GXOption> m_options;
     QVariant m_selection;

@@ -1,5 +1,6 @@
 #include "ui/GXToggles.h"
 
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Paint.h"
@@ -64,6 +65,8 @@ SpringToggle::SpringToggle(qreal response, qreal dampingFraction, QWidget *paren
     : HoverButton(parent), m_spring(new SpringAnimator(response, dampingFraction, this))
 {
     setCheckable(true);
+    // Space flips it; Return stays the window's default action.
+    setClicksOnReturn(false);
     connect(m_spring, &SpringAnimator::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -173,14 +176,9 @@ void GXSwitch::paintEvent(QPaintEvent *)
         p.drawText(QRectF(0, 0, width() - kSwitchW - kLabelGap, height()), kLabelFlags, text());
     }
     paintGXSwitch(p, QPointF(width() - kSwitchW, (height() - kSwitchH - 2) / 2.0), progress());
-    if (hasFocus()) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Theme::red.resolve(), 1.5));
-        p.setBrush(Qt::NoBrush);
-        const QRectF ring(width() - kSwitchW - 2, (height() - kSwitchH - 2) / 2.0 - 2, kSwitchW + 4,
-                          kSwitchH + 4);
-        p.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
-    }
+    const qreal top = (height() - kSwitchH - 2) / 2.0 - 2;
+    FocusRing::paintFor(p, this, QRectF(width() - kSwitchW - 2, top, kSwitchW + 4, kSwitchH + 4),
+                        (kSwitchH + 4) / 2);
 }
 
 GXCheckbox::GXCheckbox(const QString &text, QWidget *parent) : SpringToggle(0.2, 0.7, parent)
@@ -204,8 +202,7 @@ void GXCheckbox::paintEvent(QPaintEvent *)
         p.setOpacity(0.45);
     const qreal top = (height() - 19.5) / 2.0;
     paintGXCheckbox(p, QPointF(0, top), progress());
-    if (hasFocus())
-        Paint::focusRing(p, QRectF(0, top - 1, 20, 20), 6);
+    FocusRing::paintFor(p, this, QRectF(0, top - 1, 20, 20), 6);
     if (!text().isEmpty()) {
         p.setFont(labelFont());
         p.setPen(Theme::ink.resolve());

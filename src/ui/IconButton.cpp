@@ -1,5 +1,6 @@
 #include "ui/IconButton.h"
 
+#include "ui/FocusRing.h"
 #include "ui/Icons.h"
 #include "ui/Paint.h"
 
@@ -10,9 +11,8 @@ IconButton::IconButton(const QString &symbol, ThemeColor tint, const std::option
     : HoverButton(parent), m_symbol(symbol), m_tint(tint)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The tool tip names the button to screen readers too (an owner without one names it itself).
     setToolTip(help.value_or(QString()));
-    // Screen readers have no label to read otherwise.
-    setAccessibleName(help.value_or(symbol));
     if (action)
         connect(this, &QAbstractButton::clicked, this, [action] { action(); });
 }
@@ -43,6 +43,5 @@ void IconButton::paintEvent(QPaintEvent *)
     if (isEnabled() && isHovering())
         Paint::roundedBox(p, QRectF(0, 0, 28, 28), 8, Theme::ink.opacity(0.08), Qt::transparent, 0);
     Icons::paint(p, QRectF(8, 8, 12, 12), m_symbol, m_tint.opacity(symbolOpacity()));
-    if (hasFocus())
-        Paint::focusRing(p, QRectF(0, 0, 28, 28), 8);
+    FocusRing::paintFor(p, this, QRectF(0, 0, 28, 28), 8);
 }

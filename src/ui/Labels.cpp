@@ -1,6 +1,7 @@
 #include "ui/Labels.h"
 
 #include "ui/Fonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Paint.h"
 
 #include <QLinearGradient>
@@ -105,6 +106,7 @@ QFont captionFont()
 TapeLabel::TapeLabel(const QString &text, qreal tilt, ThemeColor color, QWidget *parent)
     : SnugWidget(parent), m_text(text), m_tilt(tilt), m_color(color)
 {
+    KitAccessible::install();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -114,6 +116,7 @@ void TapeLabel::setText(const QString &text)
     m_text = text;
     updateGeometry();
     update();
+    KitAccessible::nameChanged(this);
 }
 
 void TapeLabel::setTilt(qreal tilt)
@@ -144,6 +147,7 @@ void TapeLabel::paintEvent(QPaintEvent *)
 KeyCaps::KeyCaps(const QStringList &keys, qreal size, QWidget *parent)
     : SnugWidget(parent), m_keys(keys), m_size(size)
 {
+    KitAccessible::install();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -152,6 +156,7 @@ void KeyCaps::setKeys(const QStringList &keys)
     m_keys = keys;
     updateGeometry();
     update();
+    KitAccessible::nameChanged(this);
 }
 
 QSize KeyCaps::sizeHint() const
@@ -169,7 +174,7 @@ void KeyCaps::paintEvent(QPaintEvent *)
 
 Caption::Caption(const QString &text, QWidget *parent) : SnugWidget(parent), m_text(text)
 {
-    setAccessibleName(text);
+    KitAccessible::install();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -178,6 +183,7 @@ void Caption::setText(const QString &text)
     m_text = text;
     updateGeometry();
     update();
+    KitAccessible::nameChanged(this);
 }
 
 QSize Caption::sizeHint() const

@@ -2,6 +2,7 @@
 
 #include "ui/OverlayHost.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWindow>
@@ -119,6 +120,11 @@ bool OverlayCenter::eventFilter(QObject *watched, QEvent *event)
     const bool confirm = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_dialog;
     if ((!escape && !confirm) || !aimsAtOurWindow(watched))
         return false;
+    // A button of the overlay that has the keyboard answers Return itself: Cancel cancels.
+    if (confirm && !escape) {
+        if (auto *button = qobject_cast<QAbstractButton *>(watched); button && m_host->isAncestorOf(button))
+            return false;
+    }
     if (type == QEvent::ShortcutOverride) {
         // Claim the key so no shortcut swallows it; the key press follows.
         key->accept();

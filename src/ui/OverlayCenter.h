@@ -12,7 +12,8 @@ class OverlayHost;
 // The in-window overlay service of one window: an anchored popup, a confirmation dialog and a
 // full-window modal, drawn by its OverlayHost above the window's content. While anything is open
 // Escape closes everything and Return confirms an open dialog — but only for key presses aimed
-// at this window, so a Return typed in another window (the tray panel) never confirms here.
+// at this window, so a Return typed in another window (the tray panel) never confirms here, and
+// not while a button of the overlay has the keyboard: that button answers Return itself.
 class OverlayCenter : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,8 @@
 #include "ui/OverlayHost.h"
 
+#include "ui/ChunkyButton.h"
 #include "ui/DialogCard.h"
+#include "ui/FocusTrap.h"
 #include "ui/OverlayCenter.h"
 #include "ui/SpringAnimator.h"
 
@@ -24,6 +26,7 @@ OverlayLayer::OverlayLayer(Kind kind, QWidget *parent)
             m_snapshot = QPixmap();
             m_content->show();
             update();
+            takeKeyboard();
         }
     });
     connect(m_out, &QVariantAnimation::valueChanged, this,
@@ -31,8 +34,9 @@ OverlayLayer::OverlayLayer(Kind kind, QWidget *parent)
     connect(m_out, &QVariantAnimation::finished, this, &OverlayLayer::finishClose);
 }
 
-void OverlayLayer::open(QWidget *content, std::optional<QPointF> position)
+void OverlayLayer::open(QWidget *content, std::optional<QPointF> position, QWidget *focus)
 {
+    m_focus = focus;
     m_out->stop();
     m_closing = false;
     m_snapshot = QPixmap();
@@ -53,6 +57,7 @@ void OverlayLayer::open(QWidget *content, std::optional<QPointF> position)
         m_in->jumpTo(1.0);
         setPresence(1.0);
         content->show();
+        takeKeyboard();
         return;
     }
     m_snapshot = content->grab();
@@ -81,6 +86,15 @@ void OverlayLayer::close()
     m_out->setStartValue(m_presence);
     m_out->setEndValue(0.0);
     m_out->start();
+}
+
+void OverlayLayer::takeKeyboard()
+{
+    // The overlay in front holds the keyboard; one behind it leaves it where it is.
+    auto *host = qobject_cast<OverlayHost *>(parentWidget());
+    if (!m_content || (host && host->topLayer() != this))
+        return;
+    FocusTrap::enter(m_content, m_focus);
 }
 
 void OverlayLayer::finishClose()
@@ -200,6 +214,23 @@ OverlayHost::OverlayHost(QWidget *content)
     connect(m_center, &OverlayCenter::modalChanged, this, &OverlayHost::syncModal);
 }
 
+OverlayLayer *OverlayHost::topLayer() const
+{
+    for (OverlayLayer *layer : {m_dialog, m_modal, m_popup}) {
+        if (layer->isShowing())
+            return layer;
+    }
+    return nullptr;
+}
+
+bool OverlayHost::focusNextPrevChild(bool next)
+{
+    // Tab from anywhere inside goes round the overlay in front, never behind it.
+    if (OverlayLayer *top = topLayer(); top && top->content())
+        return FocusTrap::cycle(top->content(), next);
+    return true;
+}
+
 OverlayLayer *OverlayHost::layer(OverlayLayer::Kind kind) const
 {
     switch (kind) {
@@ -255,8 +286,8 @@ void OverlayHost::syncDialog()
             if (center)
                 center->dismiss();
         });
-        m_dialog->open(card);
-        card->setFocus(Qt::OtherFocusReason);
+        // The confirming button is the default: Return and Space there confirm, Tab reaches Cancel.
+        m_dialog->open(card, std::nullopt, card->confirmButton());
     } else {
         giveFocusBack();
         m_dialog->close();

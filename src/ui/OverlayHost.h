@@ -27,12 +27,15 @@ public:
 
     Kind kind() const { return m_kind; }
     QWidget *content() const { return m_content; }
-    // Takes `content` over and shows it at `position` (or centred when no position is given).
-    void open(QWidget *content, std::optional<QPointF> position = std::nullopt);
+    // Takes `content` over and shows it at `position` (or centred when no position is given). Once
+    // it shows, the keyboard goes to `focus` (else its first control) unless it is inside already.
+    void open(QWidget *content, std::optional<QPointF> position = std::nullopt, QWidget *focus = nullptr);
     // Fades the content out, then deletes it.
     void close();
     void reposition(std::optional<QPointF> position);
     bool isOpen() const { return !m_content.isNull(); }
+    // Open and not on its way out.
+    bool isShowing() const { return m_content && !m_closing; }
     // 0…1: how far the layer has come in.
     qreal presence() const { return m_presence; }
 
@@ -50,12 +53,14 @@ private:
     void place();
     void setPresence(qreal presence);
     void finishClose();
+    void takeKeyboard();
 
     Kind m_kind;
     QPointer<QWidget> m_content;
     std::optional<QPointF> m_position;
     qreal m_presence = 0;
     bool m_closing = false;
+    QPointer<QWidget> m_focus;
     QPixmap m_snapshot;
     QRect m_snapshotRect;
     SpringAnimator *m_in;
@@ -64,7 +69,9 @@ private:
 
 // The overlay host of a window: a transparent layer over `content` (the window's central widget)
 // that owns the window's OverlayCenter and shows its popup, modal and dialog above the content.
-// While nothing is open it is hidden, so every click and key reaches the content.
+// While nothing is open it is hidden, so every click and key reaches the content. While something
+// is open the keyboard stays in the topmost overlay: Tab and Shift+Tab go round its controls only,
+// and closing gives the keyboard back to where it was.
 class OverlayHost : public QWidget
 {
     Q_OBJECT
@@ -75,8 +82,12 @@ public:
     OverlayCenter *center() const { return m_center; }
     OverlayLayer *layer(OverlayLayer::Kind kind) const;
 
+    // The open overlay in front: the dialog, else the modal, else the popup; null when none is open.
+    OverlayLayer *topLayer() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     explicit OverlayHost(QWidget *content);

@@ -1,6 +1,7 @@
 #include "ui/PageHeader.h"
 
 #include "ui/DashboardFonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Labels.h"
 #include "ui/ThemedLabel.h"
 
@@ -11,6 +12,8 @@ PageHeader::PageHeader(const QString &eyebrow, const QString &title, QWidget *tr
     : QWidget(parent), m_eyebrow(new TapeLabel(eyebrow, -1.5, Theme::tape)),
       m_title(new ThemedLabel(title, DashboardFonts::display(42), Theme::ink, true)), m_trailing(trailing)
 {
+    // The page's title heads the page for screen readers too.
+    KitAccessible::markHeading(m_title);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     auto *block = new QVBoxLayout;

@@ -54,6 +54,9 @@ QScrollArea *makeSeeThroughScroll(QWidget *parent, QVBoxLayout **column)
     auto *scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // No Tab stop of its own (it would show nothing): the keyboard scrolls it from the controls
+    // inside, which it brings into view, and with Page Up and Page Down.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->verticalScrollBar()->setStyle(WindowLook::scrollBarStyle());
     scroll->setAutoFillBackground(false);

@@ -58,16 +58,6 @@ QColor mix(const QColor &a, const QColor &b, qreal t)
                             a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
-void focusRing(QPainter &p, const QRectF &rect, qreal radius)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0xE8, 0x32, 0x2B), 1.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(roundedRect(rect.adjusted(0.75, 0.75, -0.75, -0.75), radius));
-    p.restore();
-}
-
 namespace {
 
 // The blurred shape of a w × h rounded rectangle, drawn at a quarter of its size; `pad` is the

@@ -1,6 +1,7 @@
 #include "ui/StickyNote.h"
 
 #include "ui/Fonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Labels.h"
 #include "ui/Paint.h"
 #include "ui/Theme.h"
@@ -108,6 +109,7 @@ void paintStickyNote(QPainter &p, const QPointF &center, const QString &text, qr
 StickyNote::StickyNote(const QString &text, qreal width, qreal tilt, QWidget *parent)
     : SnugWidget(parent), m_text(text), m_width(width), m_tilt(tilt)
 {
+    KitAccessible::install();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -116,6 +118,7 @@ void StickyNote::setText(const QString &text)
     m_text = text;
     updateGeometry();
     update();
+    KitAccessible::nameChanged(this);
 }
 
 void StickyNote::setTilt(qreal tilt)

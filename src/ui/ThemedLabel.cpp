@@ -2,6 +2,7 @@
 
 #include "ui/FixedDigits.h"
 #include "ui/HeavyText.h"
+#include "ui/KitAccessible.h"
 
 #include <QPainter>
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 ThemedLabel::ThemedLabel(const QString &text, const QFont &font, ThemeColor color, bool wrap, QWidget *parent)
     : QWidget(parent), m_text(text), m_font(font), m_color(color), m_wrap(wrap)
 {
+    KitAccessible::install();
     QSizePolicy policy(QSizePolicy::Preferred, wrap ? QSizePolicy::Minimum : QSizePolicy::Fixed);
     policy.setHeightForWidth(wrap);
     setSizePolicy(policy);
@@ -23,6 +25,7 @@ void ThemedLabel::setText(const QString &text)
     m_text = text;
     updateGeometry();
     update();
+    KitAccessible::nameChanged(this);
 }
 
 void ThemedLabel::setColor(ThemeColor color)

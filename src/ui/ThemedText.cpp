@@ -1,6 +1,7 @@
 #include "ui/ThemedText.h"
 
 #include "ui/HeavyText.h"
+#include "ui/KitAccessible.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -11,6 +12,7 @@ ThemedText::ThemedText(const QString &text, const QFont &font, ThemeColor color,
                        QWidget *parent)
     : QWidget(parent), m_text(text), m_font(font), m_color(color), m_alignment(alignment)
 {
+    KitAccessible::install();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -39,6 +41,7 @@ void ThemedText::setText(const QString &text)
     m_text = text;
     updateGeometry();
     update();
+    KitAccessible::nameChanged(this);
 }
 
 void ThemedText::setColor(ThemeColor color)

@@ -1,10 +1,16 @@
 #include "ui/TriggerGrid.h"
 
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Paint.h"
+#include "ui/RovingFocus.h"
 #include "ui/SpringAnimator.h"
+#include "ui/TabOrder.h"
 #include "ui/Theme.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QPainter>
 #include <QShortcut>
 #include <QtMath>
@@ -28,7 +34,6 @@ TriggerTile::TriggerTile(const Trigger &trigger, QWidget *parent)
     : HoverButton(parent), m_trigger(trigger), m_hover(new SpringAnimator(0.18, 0.6, this)),
       m_press(new SpringAnimator(0.12, 0.825, this))
 {
-    setFocusPolicy(Qt::NoFocus);
     connect(m_hover, &SpringAnimator::valueChanged, this, qOverload<>(&QWidget::update));
     connect(m_press, &SpringAnimator::valueChanged, this, qOverload<>(&QWidget::update));
     auto sync = [this] {
@@ -53,6 +58,10 @@ void TriggerTile::setSelected(bool selected)
         return;
     m_selected = selected;
     update();
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.pressed = true;
+    KitAccessible::stateChanged(this, changed);
 }
 
 qreal TriggerTile::lift() const
@@ -137,17 +146,22 @@ void TriggerTile::paintEvent(QPaintEvent *)
     const QRectF emojiRect(cell.left(), top, cell.width(), em.height());
     p.drawPixmap(emojiRect.topLeft(), Paint::emoji(m_trigger.emoji, emojiFont, emojiRect.size(),
                                                    Qt::AlignCenter, label, devicePixelRatioF()));
+    p.save();
     p.setFont(nameFont);
     p.translate(cell.left(), top + em.height() + 1);
     p.scale(nameScale, nameScale);
     p.drawText(QRectF(0, 0, cell.width() / nameScale, nameHeight / nameScale), Qt::AlignCenter, name.text);
+    p.restore();
+    FocusRing::paintFor(p, this, cell, 9);
 }
 
 TriggerGrid::TriggerGrid(const QList<Trigger> &triggers, const std::optional<QString> &selected, int columns,
                          bool numbered, PickHandler onPick, QWidget *parent)
     : QWidget(parent), m_triggers(triggers), m_selected(selected), m_columns(qMax(1, columns)),
-      m_numbered(numbered), m_onPick(std::move(onPick))
+      m_numbered(numbered), m_onPick(std::move(onPick)), m_keys(new RovingFocus(this, m_columns))
 {
+    KitAccessible::setRole(this, QAccessible::Grouping);
+    setAccessibleName(QStringLiteral("Triggers"));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -168,13 +182,18 @@ void TriggerGrid::setTriggers(const QList<Trigger> &triggers)
 void TriggerGrid::setSelected(const std::optional<QString> &key)
 {
     m_selected = key;
-    for (TriggerTile *tile : std::as_const(m_tiles))
+    for (TriggerTile *tile : std::as_const(m_tiles)) {
         tile->setSelected(m_selected && *m_selected == tile->trigger().key);
+        // Tab comes back to the chosen tile, unless the keyboard is among the tiles already.
+        if (tile->isSelected() && !isAncestorOf(QApplication::focusWidget()))
+            m_keys->setCurrent(tile);
+    }
 }
 
 void TriggerGrid::setColumns(int columns)
 {
     m_columns = qMax(1, columns);
+    m_keys->setColumns(m_columns);
     updateGeometry();
     placeTiles();
 }
@@ -207,6 +226,14 @@ void TriggerGrid::rebuild()
         }
         tile->show();
         m_tiles << tile;
+    }
+    // New tiles join the Tab order where the grid stands, not at the end of the window's.
+    if (!m_tiles.isEmpty())
+        TabOrder::follow(TabOrder::before(this), this);
+    m_keys->setItems(QList<QWidget *>(m_tiles.begin(), m_tiles.end()));
+    for (TriggerTile *tile : std::as_const(m_tiles)) {
+        if (tile->isSelected())
+            m_keys->setCurrent(tile);
     }
     updateGeometry();
     placeTiles();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class RovingFocus;
 class SpringAnimator;
 
 // One tile of the trigger grid: emoji over name; well-coloured at rest, lifted off a hard slab
@@ -53,7 +54,9 @@ private:
 };
 
 // The grid of trigger tiles with which an incident is filed under a trigger. Shows at most the
-// first ten triggers; with `numbered` the bare digit keys 1…9, 0 pick them.
+// first ten triggers; with `numbered` the bare digit keys 1…9, 0 pick them. One Tab stop (the chosen
+// tile, else the first): the arrow keys move among the tiles, Space or Return picks. To assistive
+// technology a group of toggle buttons, the chosen one pressed.
 class TriggerGrid : public QWidget
 {
     Q_OBJECT
@@ -102,4 +105,5 @@ private:
     PickHandler m_onPick;
     QList<TriggerTile *> m_tiles;
     QList<QObject *> m_shortcuts;
+    RovingFocus *m_keys;
 };

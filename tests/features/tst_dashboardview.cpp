@@ -63,6 +63,9 @@ private Q_SLOTS:
     void brandLinesUpWithThePageHeader();
     void firstRunCardWithDemoWeek();
     void firstRunCardLetsGoOnReturn();
+    void firstRunCardHoldsTheKeyboardThenHandsItToThePages();
+    void sidebarRowsAreOneTabStopAndArrowsOpenPages();
+    void pageKeysScrollThePageFromTheSidebar();
     void heroLogsFromTheDashboardAndFiles();
     void ctrlReturnPressesTheHeroButton();
     void hiddenTriggersAreNotOffered();
@@ -287,6 +290,96 @@ void TestDashboardView::firstRunCardLetsGoOnReturn()
     // Gone for good: a new dashboard does not show it.
     DashboardView again(*m_model);
     QVERIFY(!again.isOnboardingShown());
+}
+
+// The keyboard starts on "Let's go", goes round the card's own controls only, and once the card is
+// done lands on the page list, not on whatever followed the card.
+void TestDashboardView::firstRunCardHoldsTheKeyboardThenHandsItToThePages()
+{
+    m_prefs->setValue(PrefKey::hasOnboarded, false);
+    auto view = shownDashboard();
+    QTRY_VERIFY(!view->isClearingFocusSoon());
+    OnboardingView *card = view->onboarding();
+    QCOMPARE(QApplication::focusWidget(), card->goButton());
+    QList<QWidget *> reached;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && card->isAncestorOf(focus), "Tab reached the dashboard under the card");
+        if (!reached.contains(focus))
+            reached << focus;
+    }
+    QCOMPARE(reached.size(), 4); // the button, the check box, the demo week, "Let's go"
+    card->goButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card->goButton(), Qt::Key_Space);
+    QTRY_VERIFY(!view->isOnboardingShown());
+    QCOMPARE(QApplication::focusWidget(), view->sidebar()->items().at(0));
+}
+
+// The page list is one Tab stop: Up and Down move the keyboard from row to row and open each row's
+// page, as a sidebar list does; Tab goes on into the page and Shift+Tab comes back to the selected row.
+void TestDashboardView::sidebarRowsAreOneTabStopAndArrowsOpenPages()
+{
+    auto view = shownDashboard();
+    QTRY_VERIFY(!view->isClearingFocusSoon());
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+    const QList<SidebarItem *> rows = view->sidebar()->items();
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), rows.at(0));
+    QTest::keyClick(rows.at(0), Qt::Key_Down);
+    QCOMPARE(m_model->dashboardTab(), DashboardTab::history);
+    QCOMPARE(QApplication::focusWidget(), rows.at(1));
+    QVERIFY(rows.at(1)->isSelected());
+    // The new page does not take the keyboard from the rows.
+    QTRY_VERIFY(!view->isClearingFocusSoon());
+    QCOMPARE(QApplication::focusWidget(), rows.at(1));
+    QTest::keyClick(rows.at(1), Qt::Key_End);
+    QCOMPARE(m_model->dashboardTab(), DashboardTab::settings);
+    QTest::keyClick(rows.at(5), Qt::Key_Down); // the last row stays the last
+    QCOMPARE(QApplication::focusWidget(), rows.at(5));
+    QTest::keyClick(rows.at(5), Qt::Key_Home);
+    QCOMPARE(m_model->dashboardTab(), DashboardTab::overview);
+    QCOMPARE(QApplication::focusWidget(), rows.at(0));
+    QTest::keyClick(rows.at(0), Qt::Key_Tab);
+    QWidget *inPage = QApplication::focusWidget();
+    QVERIFY(inPage && view->page()->isAncestorOf(inPage));
+    QTest::keyClick(inPage, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), rows.at(0));
+    // A page opened from elsewhere (a menu, a URL): the keyboard on the rows follows it, and it is
+    // the row Tab comes back to.
+    m_model->setDashboardTab(DashboardTab::achievements);
+    QCOMPARE(QApplication::focusWidget(), rows.at(3));
+    rows.at(3)->clearFocus();
+    m_model->setDashboardTab(DashboardTab::triggers);
+    QVERIFY(!rows.at(4)->hasFocus());
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), rows.at(4));
+}
+
+// Page Down, Page Up and Ctrl+End scroll the page while the keyboard is on the page list (the
+// achievements page has no control of its own to stand on).
+void TestDashboardView::pageKeysScrollThePageFromTheSidebar()
+{
+    m_model->setDashboardTab(DashboardTab::achievements);
+    auto view = shownDashboard();
+    QTRY_VERIFY(!view->isClearingFocusSoon());
+    auto *scroll = view->page()->findChild<QScrollArea *>();
+    QVERIFY(scroll && scroll->verticalScrollBar()->maximum() > 0);
+    SidebarItem *row = view->sidebar()->items().at(3);
+    row->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row, Qt::Key_PageDown);
+    const int down = scroll->verticalScrollBar()->value();
+    QVERIFY(down > 0);
+    QTest::keyClick(row, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+    QTest::keyClick(row, Qt::Key_PageUp);
+    QVERIFY(scroll->verticalScrollBar()->value() < scroll->verticalScrollBar()->maximum());
+    // With nothing focused the window gets the keys; they scroll all the same.
+    row->clearFocus();
+    QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+    QCOMPARE(m_model->dashboardTab(), DashboardTab::achievements);
 }
 
 void TestDashboardView::heroLogsFromTheDashboardAndFiles()

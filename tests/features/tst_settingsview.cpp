@@ -1043,6 +1043,10 @@ void TestSettingsView::recorderRingOnlyWhenTabbedTo()
     SettingsView &view = rig.build();
     QVERIFY(QTest::qWaitForWindowActive(&rig.window));
     RecorderButton *button = view.recorder()->button();
+    // The window gave its first control the keyboard when it became active; start from nowhere, so
+    // that only the click could give it.
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
 
     // Reached by the mouse, the button records and ends without the keyboard's ring.
     click(button);

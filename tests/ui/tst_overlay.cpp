@@ -5,6 +5,8 @@
 #include "ui/OverlayHost.h"
 #include "ui/SpringAnimator.h"
 
+#include <QAccessible>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -97,6 +99,10 @@ private Q_SLOTS:
     void reopeningShowsOnlyTheNewPopup();
     void closingGivesTheKeyboardBack_data();
     void closingGivesTheKeyboardBack();
+    void tabStaysInTheOverlayInFront_data();
+    void tabStaysInTheOverlayInFront();
+    void dialogStartsOnItsConfirmButtonAndCancelTakesReturn();
+    void dialogIsADialogNamedByItsTitle();
 };
 
 void TestOverlay::placement_data()
@@ -413,6 +419,112 @@ void TestOverlay::closingGivesTheKeyboardBack()
              "the keyboard came back as if by Tab");
     if (focused)
         QCOMPARE(watch.reasons, QList<Qt::FocusReason>{Qt::PopupFocusReason});
+}
+
+// Two buttons to Tab between, as a pop-over's or a modal's content.
+QWidget *twoButtons(QList<QAbstractButton *> *buttons)
+{
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    for (const char *label : {"First", "Second"}) {
+        auto *b = new ChunkyButton(QString::fromLatin1(label), Theme::card, Theme::ink);
+        row->addWidget(b);
+        *buttons << b;
+    }
+    return w;
+}
+
+void TestOverlay::tabStaysInTheOverlayInFront_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("key");
+    for (const auto &[kind, name] :
+         {std::pair{OverlayLayer::Kind::Popup, "popup"}, std::pair{OverlayLayer::Kind::Dialog, "dialog"},
+          std::pair{OverlayLayer::Kind::Modal, "modal"}}) {
+        QTest::addRow("%s, Tab", name) << int(kind) << int(Qt::Key_Tab);
+        QTest::addRow("%s, Shift+Tab", name) << int(kind) << int(Qt::Key_Backtab);
+    }
+}
+
+// While an overlay shows, Tab and Shift+Tab go round its own controls only, the keyboard starting
+// inside it; when it closes the keyboard is back on the control it came from.
+void TestOverlay::tabStaysInTheOverlayInFront()
+{
+    QFETCH(int, kind);
+    QFETCH(int, key);
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.content));
+    w.button->setFocusPolicy(Qt::StrongFocus);
+    w.edit->setFocus(Qt::MouseFocusReason);
+    QList<QAbstractButton *> buttons;
+    int runs = 0;
+    switch (OverlayLayer::Kind(kind)) {
+    case OverlayLayer::Kind::Popup:
+        w.center->show(QRectF(10, 10, 50, 20), 240, false, new PopoverSurface(twoButtons(&buttons)));
+        break;
+    case OverlayLayer::Kind::Dialog: {
+        w.center->openDialog(dialog(&runs));
+        auto *card = w.host->layer(OverlayLayer::Kind::Dialog)->findChild<DialogCard *>();
+        buttons << card->cancelButton() << card->confirmButton();
+        break;
+    }
+    case OverlayLayer::Kind::Modal:
+        w.center->present(twoButtons(&buttons));
+        break;
+    }
+    QWidget *inFront = w.host->topLayer()->content();
+    QVERIFY(inFront->isAncestorOf(QApplication::focusWidget()));
+    QSet<QWidget *> reached;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && inFront->isAncestorOf(focus),
+                 qPrintable(QStringLiteral("Tab %1 went behind the overlay").arg(i + 1)));
+        reached << focus;
+    }
+    QCOMPARE(reached, QSet<QWidget *>(buttons.begin(), buttons.end()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(w.center->isEmpty());
+    QTRY_COMPARE(QApplication::focusWidget(), w.edit);
+    QCOMPARE(runs, 0);
+}
+
+// The confirming button is the dialog's default: the keyboard starts on it, and Return there
+// confirms as Return anywhere does. Tabbed to Cancel, Return cancels.
+void TestOverlay::dialogStartsOnItsConfirmButtonAndCancelTakesReturn()
+{
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.content));
+    int runs = 0;
+    w.center->openDialog(dialog(&runs));
+    auto *card = w.host->layer(OverlayLayer::Kind::Dialog)->findChild<DialogCard *>();
+    QCOMPARE(QApplication::focusWidget(), card->confirmButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), card->cancelButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!w.center->dialog());
+    QCOMPARE(runs, 0);
+
+    w.center->openDialog(dialog(&runs));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!w.center->dialog());
+    QCOMPARE(runs, 1);
+}
+
+void TestOverlay::dialogIsADialogNamedByItsTitle()
+{
+    Window w;
+    int runs = 0;
+    w.center->openDialog(dialog(&runs));
+    auto *card = w.host->layer(OverlayLayer::Kind::Dialog)->findChild<DialogCard *>();
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(card);
+    QCOMPARE(iface->role(), QAccessible::Dialog);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Delete it?"));
+    QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Gone for good."));
+    QAccessibleInterface *confirm = QAccessible::queryAccessibleInterface(card->confirmButton());
+    QCOMPARE(confirm->role(), QAccessible::Button);
+    QCOMPARE(confirm->text(QAccessible::Name), QStringLiteral("Delete"));
+    QCOMPARE(confirm->parent(), iface);
 }
 
 QTEST_MAIN(TestOverlay)

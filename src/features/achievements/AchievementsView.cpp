@@ -4,6 +4,7 @@
 #include "features/achievements/AchievementGrid.h"
 #include "services/AchievementService.h"
 #include "ui/DashboardFonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Labels.h"
 #include "ui/PageHeader.h"
 #include "ui/PageRefresh.h"
@@ -99,6 +100,10 @@ AchievementCard::AchievementCard(const Achievement &achievement, QWidget *parent
     setFill(unlocked ? Theme::card : Theme::well);
     setLift(unlocked ? 4 : 2);
     setMinimumHeight(minTileHeight);
+    // One item of the page's list, saying what the tile shows by colour and lock.
+    KitAccessible::setRole(this, QAccessible::ListItem);
+    setAccessibleName(achievement.title +
+                      (unlocked ? QStringLiteral(", unlocked") : QStringLiteral(", locked")));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -132,6 +137,8 @@ AchievementCard::AchievementCard(const Achievement &achievement, QWidget *parent
 
 AchievementGridView::AchievementGridView(QWidget *parent) : QWidget(parent)
 {
+    KitAccessible::setRole(this, QAccessible::List);
+    setAccessibleName(QStringLiteral("Achievements"));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -5,8 +5,10 @@
 #include "features/dashboard/Sidebar.h"
 #include "features/onboarding/OnboardingView.h"
 #include "models/Prefs.h"
+#include "ui/ChunkyButton.h"
 #include "ui/DotGrid.h"
 #include "ui/FadeEffect.h"
+#include "ui/FocusTrap.h"
 #include "ui/OverlayHost.h"
 #include "ui/PageScroll.h"
 #include "ui/Theme.h"
@@ -16,6 +18,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -93,13 +97,15 @@ private:
     qreal m_t = 0;
 };
 
-// The dimming behind the first-run card; it swallows every click so nothing beneath can be used.
+// The dimming behind the first-run card; it swallows every click so nothing beneath can be used,
+// and keeps the keyboard on the card: Tab goes round the card's controls only.
 class Scrim : public QWidget
 {
 public:
     using QWidget::QWidget;
 
 protected:
+    bool focusNextPrevChild(bool next) override { return FocusTrap::cycle(this, next); }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -275,15 +281,22 @@ void DashboardView::syncOnboarding()
     m_scrim->raise();
     if (m_overlay)
         m_overlay->raise();
+    // "Let's go" is the card's default: the keyboard starts there.
+    FocusTrap::enter(m_scrim, m_onboarding->goButton());
 }
 
 void DashboardView::finishOnboarding()
 {
     if (!m_scrim)
         return;
+    // The keyboard was on the card: it goes on to the page list, not to whatever follows the card.
+    const QWidget *focus = window()->focusWidget();
+    const bool keyboardOnCard = !focus || focus == window() || m_scrim->isAncestorOf(focus);
     // The card leaves as a picture: an opacity effect on the scrim would be a second effect around
     // the card's e-stop and its ground shadow, which Qt then draws in the wrong place.
     auto *picture = new FadingSnapshot(m_scrim);
+    if (keyboardOnCard)
+        m_sidebar->focusRows();
     m_scrim->hide();
     m_scrim->deleteLater();
     m_scrim = nullptr;
@@ -322,16 +335,82 @@ void DashboardView::showEvent(QShowEvent *event)
     if (!m_shownOnce) {
         m_shownOnce = true;
         clearFocusSoon();
+        if (window() != this)
+            window()->installEventFilter(this);
     }
 }
 
 void DashboardView::clearFocusSoon()
 {
-    // No text field of a newly shown page starts out focused.
-    QTimer::singleShot(50, this, [] {
-        if (QWidget *window = QApplication::activeWindow()) {
-            if (QWidget *focus = window->focusWidget())
-                focus->clearFocus();
-        }
-    });
+    // No text field of a newly shown page starts out focused. The keyboard stays where the user
+    // put it (on the page list), and on the first-run card while that shows.
+    if (!m_clearFocus) {
+        m_clearFocus = new QTimer(this);
+        m_clearFocus->setSingleShot(true);
+        m_clearFocus->setInterval(50);
+        connect(m_clearFocus, &QTimer::timeout, this, [this] {
+            if (isOnboardingShown()) {
+                FocusTrap::enter(m_scrim, m_onboarding->goButton());
+                return;
+            }
+            if (QWidget *window = QApplication::activeWindow()) {
+                QWidget *focus = window->focusWidget();
+                if (focus && m_pageArea->isAncestorOf(focus))
+                    focus->clearFocus();
+            }
+        });
+    }
+    m_clearFocus->start();
+}
+
+bool DashboardView::isClearingFocusSoon() const
+{
+    return m_clearFocus && m_clearFocus->isActive();
+}
+
+bool DashboardView::scrollPage(const QKeyEvent *event)
+{
+    auto *scroll = m_page ? m_page->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!scroll || isOnboardingShown() || (m_overlay && m_overlay->isVisible()))
+        return false;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    QAbstractSlider::SliderAction action;
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        action = QAbstractSlider::SliderPageStepSub;
+        break;
+    case Qt::Key_PageDown:
+        action = QAbstractSlider::SliderPageStepAdd;
+        break;
+    case Qt::Key_Home:
+        if (!ctrl)
+            return false;
+        action = QAbstractSlider::SliderToMinimum;
+        break;
+    case Qt::Key_End:
+        if (!ctrl)
+            return false;
+        action = QAbstractSlider::SliderToMaximum;
+        break;
+    default:
+        return false;
+    }
+    scroll->verticalScrollBar()->triggerAction(action);
+    return true;
+}
+
+void DashboardView::keyPressEvent(QKeyEvent *event)
+{
+    // Keys no control took (the keyboard on the page list, or nowhere) scroll the page.
+    if (!scrollPage(event))
+        QWidget::keyPressEvent(event);
+}
+
+bool DashboardView::eventFilter(QObject *watched, QEvent *event)
+{
+    // With nothing focused the window itself gets the keys.
+    if (watched == window() && watched != this && event->type() == QEvent::KeyPress &&
+        scrollPage(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
 }

@@ -12,11 +12,13 @@ class AppModel;
 class OnboardingView;
 class OverlayHost;
 class Sidebar;
+class QKeyEvent;
+class QTimer;
 class QVariantAnimation;
 
 // The dashboard window's content: the sidebar, a rule, and the page of the model's current tab on
 // dotted paper; over everything the first-run card until the user has been through it, and above
-// that the window's overlays.
+// that the window's overlays. Page Up and Page Down scroll the page wherever the keyboard is.
 class DashboardView : public QWidget
 {
     Q_OBJECT
@@ -41,6 +43,8 @@ public:
     QWidget *onboardingFade() const { return m_scrimFade; }
     qreal onboardingFadeOpacity() const;
     OverlayHost *overlayHost() const { return m_overlay; }
+    // The keyboard's place is still to be settled after the window or the page was shown.
+    bool isClearingFocusSoon() const;
 
     // How the first-run card asks for notification permission (tests hand in a fake).
     void setPermissionRequest(std::function<void()> request);
@@ -51,12 +55,17 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showPage(bool animated);
     void syncOnboarding();
     void finishOnboarding();
     void clearFocusSoon();
+    // Page Up, Page Down, Ctrl+Home and Ctrl+End on the page's scrolling column; false when the key
+    // is none of those or nothing scrolls.
+    bool scrollPage(const QKeyEvent *event);
 
     AppModel &m_model;
     PageServices m_services;
@@ -74,4 +83,5 @@ private:
     std::function<void()> m_permissionRequest;
     OverlayHost *m_overlay = nullptr;
     bool m_shownOnce = false;
+    QTimer *m_clearFocus = nullptr;
 };

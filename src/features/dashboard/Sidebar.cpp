@@ -4,11 +4,14 @@
 #include "features/dashboard/DashboardPages.h"
 #include "ui/ChosenSkin.h"
 #include "ui/DashboardFonts.h"
+#include "ui/FocusRing.h"
 #include "ui/Icons.h"
+#include "ui/KitAccessible.h"
 #include "ui/Labels.h"
 #include "ui/MiniButton.h"
 #include "ui/PageScroll.h"
 #include "ui/Paint.h"
+#include "ui/RovingFocus.h"
 #include "ui/SymbolView.h"
 #include "ui/ThemedLabel.h"
 #include "ui/UnsavedNote.h"
@@ -65,7 +68,8 @@ private:
 SidebarItem::SidebarItem(DashboardTab tab, QWidget *parent) : HoverButton(parent), m_tab(tab)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    KitAccessible::setRole(this, QAccessible::PageTab);
+    KitAccessible::setSelected(this, false);
     setAccessibleName(DashboardPages::title(tab));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &HoverButton::hoveringChanged, this, qOverload<>(&QWidget::update));
@@ -76,6 +80,7 @@ void SidebarItem::setSelected(bool selected)
     if (m_selected == selected)
         return;
     m_selected = selected;
+    KitAccessible::setSelected(this, selected);
     update();
 }
 
@@ -105,6 +110,7 @@ void SidebarItem::paintEvent(QPaintEvent *)
     p.setPen(QColor(Theme::ink));
     p.drawText(QRectF(icon.right() + 10, tile.top(), tile.right() - icon.right() - 20, tile.height()),
                Qt::AlignLeft | Qt::AlignVCenter, DashboardPages::title(m_tab));
+    FocusRing::paintFor(p, this, tile, tileRadius);
 }
 
 Sidebar::Sidebar(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
@@ -125,12 +131,25 @@ Sidebar::Sidebar(AppModel &model, QWidget *parent) : QWidget(parent), m_model(mo
     brand->addStretch(1);
     column->addLayout(brand);
 
+    // The rows stand together as the list of pages, spaced as the column spaces them.
+    auto *pages = new QWidget;
+    KitAccessible::setRole(pages, QAccessible::PageTabList);
+    pages->setAccessibleName(QStringLiteral("Pages"));
+    auto *rows = new QVBoxLayout(pages);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(column->spacing());
     for (DashboardTab tab : allDashboardTabs()) {
         auto *item = new SidebarItem(tab);
         m_items << item;
-        column->addWidget(item);
+        rows->addWidget(item);
         connect(item, &QAbstractButton::clicked, this, [this, tab] { Q_EMIT tabChosen(tab); });
     }
+    column->addWidget(pages);
+    m_rows = new RovingFocus(this, 1);
+    m_rows->setItems(QList<QWidget *>(m_items.begin(), m_items.end()));
+    // The page follows the keyboard from row to row.
+    connect(m_rows, &RovingFocus::moved, this,
+            [this](int index) { Q_EMIT tabChosen(m_items.at(index)->tab()); });
     // The flexible space above the shortcut block; while changes wait to be saved it tells so at its
     // foot, out of the way.
     m_unsaved = new UnsavedNote(model, 14);
@@ -161,8 +180,31 @@ Sidebar::Sidebar(AppModel &model, QWidget *parent) : QWidget(parent), m_model(mo
 
 void Sidebar::syncSelection()
 {
-    for (SidebarItem *item : std::as_const(m_items))
+    const bool keyboardOnRows = hasRowFocus();
+    for (SidebarItem *item : std::as_const(m_items)) {
         item->setSelected(item->tab() == m_model.dashboardTab());
+        if (!item->isSelected())
+            continue;
+        // Tab comes back to the selected row; a keyboard on the rows follows a page opened elsewhere.
+        if (keyboardOnRows && !item->hasFocus())
+            m_rows->focus(item);
+        else
+            m_rows->setCurrent(item);
+    }
+}
+
+bool Sidebar::hasRowFocus() const
+{
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [](const SidebarItem *item) { return item->hasFocus(); });
+}
+
+void Sidebar::focusRows()
+{
+    for (SidebarItem *item : std::as_const(m_items)) {
+        if (item->isSelected())
+            m_rows->focus(item);
+    }
 }
 
 void Sidebar::paintEvent(QPaintEvent *)

@@ -7,10 +7,11 @@
 
 class AppModel;
 class KeyCaps;
+class RovingFocus;
 class UnsavedNote;
 
 // One row of the page list: the page's symbol and title, a raised paper tile when selected, a
-// faint tint under the pointer otherwise.
+// faint tint under the pointer otherwise. To assistive technology a page tab, selected or not.
 class SidebarItem : public HoverButton
 {
     Q_OBJECT
@@ -32,7 +33,8 @@ private:
 };
 
 // The dashboard's left column: brand, one row per page, the note of unsaved changes while any
-// wait, the global shortcut and the privacy line.
+// wait, the global shortcut and the privacy line. The rows are one Tab stop, the selected one; Up and
+// Down move the keyboard to the next row and open its page, as a sidebar list does.
 class Sidebar : public QWidget
 {
     Q_OBJECT
@@ -40,6 +42,10 @@ public:
     explicit Sidebar(AppModel &model, QWidget *parent = nullptr);
 
     QList<SidebarItem *> items() const { return m_items; }
+    // Puts the keyboard on the selected row.
+    void focusRows();
+    // Whether the keyboard is on one of the rows.
+    bool hasRowFocus() const;
     KeyCaps *keyCaps() const { return m_keys; }
     UnsavedNote *unsavedNote() const { return m_unsaved; }
 
@@ -57,6 +63,7 @@ private:
 
     AppModel &m_model;
     QList<SidebarItem *> m_items;
+    RovingFocus *m_rows;
     KeyCaps *m_keys;
     UnsavedNote *m_unsaved;
 };

@@ -9,6 +9,7 @@
 #include "ui/EStopDrawing.h"
 #include "ui/GXToggles.h"
 #include "ui/HazardStripes.h"
+#include "ui/KitAccessible.h"
 #include "ui/Paint.h"
 #include "ui/SymbolView.h"
 #include "ui/ThemedLabel.h"
@@ -39,6 +40,10 @@ OnboardingView::OnboardingView(AppModel &model, std::function<void()> done, QWid
     : QWidget(parent), m_model(model), m_done(std::move(done)),
       m_requestPermission([&model] { model.requestNotificationPermission(); })
 {
+    // A dialog in front of the dashboard, named by its title.
+    KitAccessible::setRole(this, QAccessible::Dialog);
+    setAccessibleName(QStringLiteral("Your frustration is your business."));
+    setAccessibleDescription(QStringLiteral("Something annoying happens. You press the button. That's it."));
     setFixedWidth(cardWidth + int(shadowOffset));
     auto *column = new QVBoxLayout(this);
     // Room for the stripe band above and the hard shadow to the right and below.

@@ -2,6 +2,7 @@
 
 #include "features/overview/OverviewCardValues.h"
 #include "ui/Fonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Paint.h"
 #include "ui/Theme.h"
 
@@ -26,6 +27,9 @@ using namespace OverviewCardValues;
 HourStrip::HourStrip(QWidget *parent) : QWidget(parent), m_hours(hourCount, 0)
 {
     setMouseTracking(true);
+    // A chart to screen readers: its busy hours read out as text.
+    KitAccessible::setRole(this, QAccessible::Chart);
+    setAccessibleName(QStringLiteral("Incidents by hour"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -34,6 +38,13 @@ void HourStrip::setHours(const QList<int> &hours, std::optional<int> peakHour)
     m_hours = hours;
     m_peak = peakHour;
     update();
+    QStringList busy;
+    for (int h = 0; h < hourCount; ++h) {
+        if (countAt(h) > 0)
+            busy << hourTooltip(h, countAt(h));
+    }
+    setAccessibleDescription(busy.isEmpty() ? QStringLiteral("No incidents")
+                                            : busy.join(QStringLiteral(", ")));
 }
 
 QSize HourStrip::sizeHint() const

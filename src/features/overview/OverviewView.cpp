@@ -105,6 +105,7 @@ OverviewView::OverviewView(AppModel &model, QWidget *parent)
 
     m_scopePicker =
         new ChunkySegmented({rawValue(Scope::week), rawValue(Scope::month), rawValue(Scope::all)}, 0);
+    m_scopePicker->setAccessibleName(QStringLiteral("Time range"));
     connect(m_scopePicker, &ChunkySegmented::activated, this,
             [this](int index) { setScope(allScopes().value(index, Scope::week)); });
     m_header = new PageHeader(QString(), QStringLiteral("Track the chaos."), m_scopePicker);

@@ -3,6 +3,7 @@
 #include "features/overview/WeekChartValues.h"
 #include "ui/Fonts.h"
 #include "ui/HeavyText.h"
+#include "ui/KitAccessible.h"
 #include "ui/Paint.h"
 #include "ui/Theme.h"
 
@@ -37,6 +38,9 @@ QFont countFont()
 WeekChartPlot::WeekChartPlot(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
+    // A chart to screen readers, its bars read out as text.
+    KitAccessible::setRole(this, QAccessible::Chart);
+    setAccessibleName(QStringLiteral("Incidents per day"));
     setMinimumHeight(210);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(210);
@@ -48,6 +52,14 @@ void WeekChartPlot::setBars(const QList<Bar> &bars)
         return;
     m_bars = bars;
     update();
+    QStringList days;
+    for (const Bar &bar : m_bars) {
+        if (bar.isFuture)
+            continue;
+        days << bar.name + QLatin1Char(' ') + QString::number(bar.count) +
+                    (bar.isToday ? QStringLiteral(" (today)") : QString());
+    }
+    setAccessibleDescription(days.join(QStringLiteral(", ")));
 }
 
 void WeekChartPlot::setHovered(const QString &name)

@@ -16,10 +16,12 @@
 #include "ui/FadeEffect.h"
 #include "ui/FlapCounter.h"
 #include "ui/Fonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Labels.h"
 #include "ui/LiveQueries.h"
 #include "ui/Paint.h"
 #include "ui/SpringAnimator.h"
+#include "ui/TabOrder.h"
 #include "ui/ThemedLabel.h"
 #include "ui/ThemedText.h"
 #include "ui/TriggerGrid.h"
@@ -47,11 +49,13 @@ public:
     explicit StatusChip(QWidget *parent = nullptr) : QWidget(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        KitAccessible::setRole(this, QAccessible::StaticText);
     }
     QString text() const { return m_text; }
     void setText(const QString &text)
     {
         m_text = text;
+        setAccessibleName(text);
         updateGeometry();
         update();
     }
@@ -241,7 +245,6 @@ QWidget *MenuPanelView::buildHeader()
     settings->setSymbol(QStringLiteral("gearshape.fill"));
     settings->setToolTip(QStringLiteral("Settings"));
     settings->setAccessibleName(QStringLiteral("Settings"));
-    settings->setFocusPolicy(Qt::NoFocus);
     connect(settings, &QAbstractButton::clicked, this,
             [this] { openDashboard(int(DashboardTab::settings)); });
     layout->addWidget(settings);
@@ -340,8 +343,6 @@ QWidget *MenuPanelView::buildFooter()
     layout->setSpacing(2);
     auto *dashboard = new GhostButton(QStringLiteral("Dashboard"));
     auto *report = new GhostButton(QStringLiteral("Report"));
-    for (auto *b : {dashboard, report})
-        b->setFocusPolicy(Qt::NoFocus);
     connect(dashboard, &QAbstractButton::clicked, this,
             [this] { openDashboard(int(DashboardTab::overview)); });
     connect(report, &QAbstractButton::clicked, this, [this] { openDashboard(int(DashboardTab::report)); });
@@ -365,6 +366,8 @@ void MenuPanelView::press()
         finishCrossFade();
     m_picker = buildPicker(event);
     m_middleStack->addWidget(m_picker);
+    // The picker is read after the button, whatever was built before it.
+    TabOrder::follow(m_button, m_picker);
     if (fromQuote && SpringAnimator::animationsEnabled()) {
         // Quip box to picker: both shown, cross-fading on the panel's spring.
         auto *out = new FadeEffect(m_quote);
@@ -465,6 +468,14 @@ bool MenuPanelView::eventFilter(QObject *watched, QEvent *event)
             pickerHovered(false);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MenuPanelView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The keyboard starts on the big button, so Return and Space press it; Tab goes on from there.
+    if (!window()->focusWidget())
+        m_button->setFocus(Qt::OtherFocusReason);
 }
 
 void MenuPanelView::hideEvent(QHideEvent *event)

@@ -2,6 +2,7 @@
 
 #include "features/achievements/AchievementGrid.h"
 #include "ui/EStopDrawing.h"
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "ui/HeavyText.h"
 #include "ui/Paint.h"
@@ -116,8 +117,7 @@ void SkinTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     paintSkinTile(p, QRectF(rect()), m_skin, m_selected, isHovering());
-    if (hasFocus())
-        Paint::focusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), kRadius);
+    FocusRing::paintFor(p, this, QRectF(rect()).adjusted(1, 1, -1, -1), kRadius);
 }
 
 SkinGrid::SkinGrid(QWidget *parent) : QWidget(parent)

@@ -1,5 +1,6 @@
 #include "features/settings/SoundRow.h"
 
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Paint.h"
@@ -122,6 +123,5 @@ void SoundRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     paintSoundRow(p, QRectF(rect()), m_choice, m_selected);
-    if (hasFocus())
-        Paint::focusRing(p, QRectF(rect()), 9);
+    FocusRing::paintFor(p, this, QRectF(rect()), 9);
 }

@@ -10,6 +10,7 @@
 #include "ui/FadeEffect.h"
 #include "ui/FlapCounter.h"
 #include "ui/Fonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/LiveQueries.h"
 #include "ui/MiniButton.h"
 #include "ui/SpringAnimator.h"
@@ -112,6 +113,8 @@ HUDView::HUDView(AppModel &model, const VorpEvent &event, std::function<void()> 
       m_onHover(std::move(onHover))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // Read out when it shows, without taking the keyboard from the application in front.
+    KitAccessible::setRole(this, QAccessible::Notification);
     auto *outer = new QVBoxLayout(this);
     // Room around the card; its slab takes 4 of the trailing and bottom margins.
     outer->setContentsMargins(6, 4, 10 - 4, 10 - 4);
@@ -218,8 +221,19 @@ void HUDView::choose(const QString &key)
     m_event.triggerKey = key;
     m_chosen = key;
     showFiling();
+    announce();
     if (m_onChosen)
         m_onChosen();
+}
+
+void HUDView::announce()
+{
+    // What a screen reader says of the toast: the same facts it shows.
+    QString text = QStringLiteral("Grumblix. ") + m_logged->text() + QStringLiteral(". ") +
+                   QString::number(m_today->value()) + QStringLiteral(" today.");
+    if (m_filed)
+        text += QLatin1Char(' ') + m_filed->text().simplified();
+    setAccessibleName(text);
 }
 
 void HUDView::refresh()
@@ -233,6 +247,7 @@ void HUDView::refresh()
         const TriggerInfo trigger = info(LiveQueries::visibleTriggers(m_model), m_chosen);
         m_filed->setText(filedLine(trigger));
     }
+    announce();
 }
 
 void HUDView::refreshBanner()

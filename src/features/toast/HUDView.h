@@ -47,6 +47,7 @@ protected:
 
 private:
     void refresh();
+    void announce();
     void showFiling();
     void refreshBanner();
     QWidget *makeChip();

@@ -2,6 +2,7 @@
 
 #include "features/triggers/TriggerDraft.h"
 #include "ui/ChunkyButton.h"
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "ui/GXTextField.h"
 #include "ui/Icons.h"
@@ -76,8 +77,7 @@ void EmojiButton::paintEvent(QPaintEvent *)
     p.setBrush(Theme::white.resolve());
     p.drawEllipse(badge.adjusted(1.5, 1.5, -1.5, -1.5));
     Icons::paint(p, badge, QStringLiteral("pencil.circle.fill"), Theme::red.resolve());
-    if (hasFocus())
-        Paint::focusRing(p, tile, 12);
+    FocusRing::paintFor(p, this, tile, 12);
 }
 
 AddTriggerCard::AddTriggerCard(QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include "features/triggers/EmojiPool.h"
 #include "ui/ChunkyButton.h"
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "ui/GXTextField.h"
 #include "ui/Paint.h"
@@ -32,8 +33,7 @@ void EmojiCell::paintEvent(QPaintEvent *)
     p.drawPixmap(0, 0,
                  Paint::emoji(m_emoji, Fonts::font(22), QSizeF(size()), Qt::AlignCenter, Theme::ink.resolve(),
                               devicePixelRatioF()));
-    if (hasFocus())
-        Paint::focusRing(p, rect(), 7);
+    FocusRing::paintFor(p, this, rect(), 7);
 }
 
 EmojiPicker::EmojiPicker(Pick pick, const QStringList &emojis, std::function<void()> openSystemPicker,

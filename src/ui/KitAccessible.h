@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QAccessible>
+
+class QWidget;
+
+// What assistive technology learns of the kit's painted widgets: a role, a name and a state for every
+// control (the buttons, toggles, chips, drop-downs, the segmented picker, the big button), the text
+// of every painted label, and dialogs and notices by their titles. Widgets of the views that paint a
+// piece of their own give it a role here and name it with setAccessibleName().
+namespace KitAccessible {
+
+// Registers the kit's accessibility factory; once per process, cheap to call again. The kit's
+// widgets call it when built.
+void install();
+
+// Gives `widget` a role of its own (a dialog, a notification, a chart, a group …); its accessible
+// name and description then name it. Set before anything asks for the widget's interface, i.e. in
+// its constructor.
+void setRole(QWidget *widget, QAccessible::Role role);
+// A button that stands for one of a set (a page, a skin, a theme): selectable, and selected or not.
+void setSelected(QWidget *widget, bool selected);
+// A kit label (ThemedLabel and the like) that heads a page or a card: a heading instead of plain text.
+void markHeading(QWidget *label);
+
+// Tell assistive technology what changed on `widget`, while one listens.
+void nameChanged(QWidget *widget);
+void valueChanged(QWidget *widget);
+void stateChanged(QWidget *widget, QAccessible::State changed);
+// The keyboard moved to `child` (a part of a focused widget that is no widget of its own).
+void focusMoved(QAccessibleInterface *child);
+
+} // namespace KitAccessible

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <functional>
+
+class QAbstractButton;
+class ChunkySegmented;
+class EStopButton;
+
+// The interfaces behind KitAccessible's factory.
+
+// A painted widget with a role and a text: a label, a heading, a counter, a chart, a dialog, a
+// notification. Its name is the widget's accessible name, or else what `text` reads from it.
+class KitWidgetAccessible : public QAccessibleWidget
+{
+public:
+    using TextOf = std::function<QString(const QWidget *)>;
+    KitWidgetAccessible(QWidget *widget, QAccessible::Role role, TextOf text = {});
+
+    QAccessible::Role role() const override;
+    QString text(QAccessible::Text t) const override;
+
+private:
+    TextOf m_text;
+};
+
+// One of the kit's buttons: a push button, a toggle chip, a check box, a page tab, a row of a
+// drop-down list or the drop-down itself. Its name is the accessible name, else the button's text,
+// else its tool tip; a click is its press action.
+class KitButtonAccessible : public QAccessibleWidget
+{
+public:
+    using StateOf = std::function<void(const QAbstractButton *, QAccessible::State &)>;
+    using TextOf = std::function<QString(const QAbstractButton *)>;
+    KitButtonAccessible(QAbstractButton *button, QAccessible::Role role, StateOf state = {}, TextOf name = {},
+                        TextOf value = {});
+
+    QAccessible::Role role() const override;
+    QString text(QAccessible::Text t) const override;
+    QAccessible::State state() const override;
+    QStringList actionNames() const override;
+    void doAction(const QString &action) override;
+    QStringList keyBindingsForAction(const QString &action) const override;
+
+private:
+    QAbstractButton *button() const;
+    StateOf m_state;
+    TextOf m_name;
+    TextOf m_value;
+};
+
+// The big emergency-stop button: a push button named by its owner ("Grumblix").
+class EStopAccessible : public QAccessibleWidget
+{
+public:
+    explicit EStopAccessible(EStopButton *button);
+
+    QString text(QAccessible::Text t) const override;
+    QStringList actionNames() const override;
+    void doAction(const QString &action) override;
+    QStringList keyBindingsForAction(const QString &action) const override;
+};
+
+// The segmented picker: a group of radio buttons, one per segment, the chosen one checked.
+class SegmentedAccessible : public QAccessibleWidget
+{
+public:
+    explicit SegmentedAccessible(ChunkySegmented *picker);
+    ~SegmentedAccessible() override;
+
+    int childCount() const override;
+    QAccessibleInterface *child(int index) const override;
+    int indexOfChild(const QAccessibleInterface *child) const override;
+    QAccessibleInterface *childAt(int x, int y) const override;
+    QAccessibleInterface *focusChild() const override;
+
+    ChunkySegmented *picker() const;
+
+private:
+    mutable QHash<int, QAccessible::Id> m_children;
+};

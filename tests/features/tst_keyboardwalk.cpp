@@ -1,0 +1,214 @@
+#include "support/A11yScenes.h"
+#include "support/TestSupport.h"
+#include "ui/ChunkySegmented.h"
+#include "ui/EStopButton.h"
+#include "ui/FocusRing.h"
+#include "ui/GXDropdown.h"
+#include "ui/HoverButton.h"
+#include "ui/SpringAnimator.h"
+
+#include <QAccessible>
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+QWidget *focusOf(const A11yScene &s)
+{
+    return s.window->focusWidget();
+}
+
+QString nameOf(QWidget *widget)
+{
+    if (!widget)
+        return QStringLiteral("(nowhere)");
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    const QString name = iface ? iface->text(QAccessible::Name) : QString();
+    return name.isEmpty()
+               ? QStringLiteral("(unnamed %1)").arg(QLatin1String(widget->metaObject()->className()))
+               : name;
+}
+
+void press(const A11yScene &s, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = focusOf(s);
+    QTest::keyClick(target ? target : s.window.get(), key, modifiers);
+}
+
+// The stops one key after another reaches, from where the keyboard is, until it comes back to the
+// first stop (or gives up).
+QList<QWidget *> walk(const A11yScene &s, bool forward)
+{
+    QList<QWidget *> stops;
+    if (QWidget *start = focusOf(s))
+        stops << start;
+    for (int i = 0; i < 80; ++i) {
+        press(s, forward ? Qt::Key_Tab : Qt::Key_Backtab);
+        QWidget *now = focusOf(s);
+        if (!now || (!stops.isEmpty() && now == stops.first()))
+            break;
+        if (stops.contains(now))
+            break; // a loop that skips the start: the comparison of names tells
+        stops << now;
+    }
+    return stops;
+}
+
+QStringList names(const QList<QWidget *> &stops)
+{
+    QStringList list;
+    for (QWidget *w : stops)
+        list << nameOf(w);
+    return list;
+}
+
+// The stop looks different with the keyboard on it than without.
+bool showsFocus(QWidget *window, QWidget *stop)
+{
+    const QRect area = QRect(stop->mapTo(window, QPoint(0, 0)), stop->size()).adjusted(-4, -4, 4, 4);
+    const QImage with = window->grab(area).toImage();
+    stop->clearFocus();
+    const QImage without = window->grab(area).toImage();
+    stop->setFocus(Qt::TabFocusReason);
+    return with != without;
+}
+
+// How a stop shows that a key acted on it, watched from before the key is pressed.
+struct ActProbe
+{
+    std::function<bool()> acted;
+    bool takesReturn = true;
+};
+
+ActProbe probeFor(QWidget *stop, QObject *owner)
+{
+    if (auto *estop = qobject_cast<EStopButton *>(stop)) {
+        const int waves = estop->waveCount();
+        return {
+            [estop = QPointer<EStopButton>(estop), waves] { return !estop || estop->waveCount() > waves; }};
+    }
+    if (auto *dropdown = qobject_cast<GXDropdown *>(stop))
+        return {[dropdown = QPointer<GXDropdown>(dropdown)] { return !dropdown || dropdown->isMenuOpen(); }};
+    if (auto *menu = qobject_cast<DropdownMenu *>(stop)) {
+        auto *spy = new QSignalSpy(menu, &DropdownMenu::picked);
+        spy->setParent(owner);
+        // A list picks the row the arrows brought the keyboard to.
+        QTest::keyClick(menu, Qt::Key_Down);
+        return {[spy] { return spy->count() > 0; }};
+    }
+    if (auto *picker = qobject_cast<ChunkySegmented *>(stop)) {
+        auto *spy = new QSignalSpy(picker, &ChunkySegmented::activated);
+        spy->setParent(owner);
+        return {[spy] { return spy->count() > 0; }};
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(stop)) {
+        auto *spy = new QSignalSpy(button, &QAbstractButton::clicked);
+        spy->setParent(owner);
+        const auto *kit = qobject_cast<HoverButton *>(button);
+        return {[spy] { return spy->count() > 0; }, !kit || kit->clicksOnReturn()};
+    }
+    return {};
+}
+
+} // namespace
+
+// Tab and Shift+Tab through every scene a user meets: every control is reached in reading order and
+// shows that it has the keyboard, a modal keeps the keyboard inside it, and every stop acts on Space
+// and Return as on a click.
+class TestKeyboardWalk : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void tabReachesEveryControlInOrder_data();
+    void tabReachesEveryControlInOrder();
+    void everyStopActsOnItsKeys_data();
+    void everyStopActsOnItsKeys();
+};
+
+void TestKeyboardWalk::initTestCase()
+{
+    TestSupport::isolateFolders();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    SpringAnimator::setAnimationsEnabled(false);
+}
+
+void TestKeyboardWalk::tabReachesEveryControlInOrder_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QStringList>("stops");
+    for (const A11ySceneRow &row : a11yScenes())
+        QTest::newRow(qPrintable(row.name)) << row.name << row.tabStops;
+}
+
+void TestKeyboardWalk::tabReachesEveryControlInOrder()
+{
+    QFETCH(QString, scene);
+    QFETCH(QStringList, stops);
+    const auto s = buildA11yScene(scene);
+    if (stops.isEmpty())
+        QSKIP("shown without taking the keyboard from the application in front");
+    QWidget *start = focusOf(*s);
+    const QList<QWidget *> forward = walk(*s, true);
+    QCOMPARE(names(forward), stops);
+    // Round the end, Tab came back to where it started, and never left a modal on the way.
+    QCOMPARE(focusOf(*s), start ? start : forward.first());
+    for (QWidget *stop : forward) {
+        QVERIFY2(stop->isVisible() && stop->isEnabled(), qPrintable(nameOf(stop)));
+        if (s->trap)
+            QVERIFY2(s->trap->isAncestorOf(stop) || s->trap == stop,
+                     qPrintable(nameOf(stop) + QStringLiteral(" is behind the modal")));
+        stop->setFocus(Qt::TabFocusReason);
+        QVERIFY2(showsFocus(s->window.get(), stop),
+                 qPrintable(nameOf(stop) + QStringLiteral(" shows no focus")));
+    }
+    // Shift+Tab goes the same way back.
+    forward.first()->setFocus(Qt::TabFocusReason);
+    QStringList back = names(walk(*s, false));
+    QStringList expected{stops.first()};
+    for (qsizetype i = stops.size() - 1; i > 0; --i)
+        expected << stops.at(i);
+    QCOMPARE(back, expected);
+}
+
+void TestKeyboardWalk::everyStopActsOnItsKeys_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<int>("key");
+    for (const A11ySceneRow &row : a11yScenes()) {
+        for (int i = 0; i < row.tabStops.size(); ++i) {
+            for (const auto &[key, label] :
+                 {std::pair{Qt::Key_Space, "Space"}, std::pair{Qt::Key_Return, "Return"}})
+                QTest::addRow("%s: %s, %s", qPrintable(row.name), qPrintable(row.tabStops.at(i)), label)
+                    << row.name << i << int(key);
+        }
+    }
+}
+
+void TestKeyboardWalk::everyStopActsOnItsKeys()
+{
+    QFETCH(QString, scene);
+    QFETCH(int, stop);
+    QFETCH(int, key);
+    const auto s = buildA11yScene(scene);
+    for (int i = 0; i < stop; ++i)
+        press(*s, Qt::Key_Tab);
+    QPointer<QWidget> target = focusOf(*s);
+    QVERIFY(target);
+    QObject owner;
+    const ActProbe probe = probeFor(target, &owner);
+    QVERIFY2(probe.acted, qPrintable(QStringLiteral("no way to tell what a key does to ") + nameOf(target)));
+    const QString name = nameOf(target);
+    press(*s, Qt::Key(key));
+    if (key == Qt::Key_Return && !probe.takesReturn) {
+        // A toggle leaves Return to the window's default action.
+        QVERIFY2(!probe.acted(), qPrintable(name + QStringLiteral(" took Return")));
+        return;
+    }
+    QVERIFY2(probe.acted(), qPrintable(name + QStringLiteral(" did nothing")));
+}
+
+QTEST_MAIN(TestKeyboardWalk)
+#include "tst_keyboardwalk.moc"

@@ -1,0 +1,198 @@
+#include "support/A11yScenes.h"
+
+#include "features/dashboard/DashboardView.h"
+#include "features/onboarding/OnboardingView.h"
+#include "features/overview/OverviewView.h"
+#include "features/panel/MenuPanelView.h"
+#include "features/toast/HUDView.h"
+#include "models/Store.h"
+#include "ui/ChunkyButton.h"
+#include "ui/DialogCard.h"
+#include "ui/GXDropdown.h"
+#include "ui/OverlayCenter.h"
+#include "ui/OverlayHost.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace TestSupport {
+
+namespace {
+
+// A few incidents of this week, filed and not, in two applications.
+void seedWeek(ModelFixture &f)
+{
+    const QDateTime now = f.now;
+    f.seed(now.addSecs(-3600), QStringLiteral("meeting"), QStringLiteral("Terminal"),
+           QStringLiteral("org.gnome.Terminal"));
+    f.seed(now.addSecs(-7200), QStringLiteral("build"), QStringLiteral("Terminal"),
+           QStringLiteral("org.gnome.Terminal"));
+    f.seed(now.addDays(-1), std::nullopt, QStringLiteral("Firefox"), QStringLiteral("firefox"));
+}
+
+void showActive(QWidget *window)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        qWarning("scene window not active");
+}
+
+DashboardView *dashboard(A11yScene &scene, DashboardTab tab, bool onboarded = true)
+{
+    ModelFixture &f = *scene.fixture;
+    seedWeek(f);
+    f.prefs->setHasOnboarded(onboarded);
+    f.model->setDashboardTab(tab);
+    auto *view = new DashboardView(*f.model);
+    view->setPermissionRequest([] {});
+    view->resize(1200, 820);
+    scene.window.reset(view);
+    showActive(view);
+    // The window settles where the keyboard starts.
+    if (!QTest::qWaitFor([view] { return !view->isClearingFocusSoon(); }))
+        qWarning("the dashboard kept its focus pending");
+    return view;
+}
+
+// A bare window with an overlay host, for the kit's overlays on their own.
+QWidget *hostWindow(A11yScene &scene, QWidget **content)
+{
+    auto *window = new QWidget;
+    window->resize(700, 500);
+    auto *column = new QVBoxLayout(window);
+    column->setContentsMargins(40, 40, 40, 40);
+    *content = window;
+    OverlayHost::install(window);
+    scene.window.reset(window);
+    return window;
+}
+
+QList<GXOption> sounds()
+{
+    return {GXOption{QStringLiteral("thunk"), QStringLiteral("Thunk"), QStringLiteral("🔨"), false},
+            GXOption{QStringLiteral("boing"), QStringLiteral("Boing"), std::nullopt, false},
+            GXOption{QStringLiteral("off"), QStringLiteral("Off"), std::nullopt, true}};
+}
+
+} // namespace
+
+QList<A11ySceneRow> a11yScenes()
+{
+    return {
+        {QStringLiteral("overview"),
+         [](A11yScene &s) { dashboard(s, DashboardTab::overview); },
+         {QStringLiteral("Overview"), QStringLiteral("Time range"), QStringLiteral("Grumblix"),
+          QStringLiteral("Previous week")}},
+        {QStringLiteral("overview after a press"),
+         [](A11yScene &s) {
+             DashboardView *view = dashboard(s, DashboardTab::overview);
+             static_cast<OverviewView *>(view->page())->press();
+         },
+         {QStringLiteral("Overview"), QStringLiteral("Time range"), QStringLiteral("Grumblix"),
+          QStringLiteral("Meeting"), QStringLiteral("Previous week")}},
+        {QStringLiteral("achievements"),
+         [](A11yScene &s) { dashboard(s, DashboardTab::achievements); },
+         {QStringLiteral("Achievements")}},
+        {QStringLiteral("first-run card"),
+         [](A11yScene &s) {
+             DashboardView *view = dashboard(s, DashboardTab::overview, false);
+             s.trap = view->onboarding();
+         },
+         {QStringLiteral("Let's go"), QStringLiteral("Grumblix"), QStringLiteral("Send me the Friday report"),
+          QStringLiteral("Load a demo week")}},
+        {QStringLiteral("confirmation dialog"),
+         [](A11yScene &s) {
+             DashboardView *view = dashboard(s, DashboardTab::overview);
+             OverlayCenter *center = view->overlayHost()->center();
+             center->openDialog({QStringLiteral("Delete this incident?"),
+                                 QStringLiteral("It goes from the history and every count."),
+                                 QStringLiteral("Delete"), true, [] {}});
+             s.trap = view->overlayHost()->layer(OverlayLayer::Kind::Dialog)->content();
+         },
+         {QStringLiteral("Delete"), QStringLiteral("Cancel")}},
+        {QStringLiteral("drop-down list"),
+         [](A11yScene &s) {
+             QWidget *content = nullptr;
+             QWidget *window = hostWindow(s, &content);
+             auto *dropdown = new GXDropdown(sounds(), QStringLiteral("boing"), 200);
+             dropdown->setAccessibleName(QStringLiteral("Sound"));
+             window->layout()->addWidget(dropdown);
+             showActive(window);
+             dropdown->setFocus(Qt::TabFocusReason);
+             dropdown->openMenu();
+             s.trap = OverlayCenter::of(window)->popup()->content;
+         },
+         {QStringLiteral("Sound")}},
+        {QStringLiteral("pop-over"),
+         [](A11yScene &s) {
+             QWidget *content = nullptr;
+             QWidget *window = hostWindow(s, &content);
+             auto *opener = new ChunkyButton(QStringLiteral("Share"), Theme::card, Theme::ink);
+             window->layout()->addWidget(opener);
+             showActive(window);
+             auto *menu = new QWidget;
+             auto *row = new QHBoxLayout(menu);
+             row->addWidget(new GhostButton(QStringLiteral("Copy")));
+             row->addWidget(new GhostButton(QStringLiteral("Save")));
+             OverlayCenter *center = OverlayCenter::of(window);
+             center->show(center->frameOf(opener), 200, false, new PopoverSurface(menu));
+             s.trap = center->popup()->content;
+         },
+         {QStringLiteral("Copy"), QStringLiteral("Save")}},
+        {QStringLiteral("tray panel"),
+         [](A11yScene &s) {
+             seedWeek(*s.fixture);
+             auto *panel = new MenuPanelView(
+                 *s.fixture->model, [] {}, 7);
+             s.window.reset(panel);
+             showActive(panel);
+         },
+         {QStringLiteral("Grumblix"), QStringLiteral("Dashboard"), QStringLiteral("Report"),
+          QStringLiteral("Settings")}},
+        {QStringLiteral("tray panel after a press"),
+         [](A11yScene &s) {
+             seedWeek(*s.fixture);
+             auto *panel = new MenuPanelView(
+                 *s.fixture->model, [] {}, 7);
+             s.window.reset(panel);
+             showActive(panel);
+             panel->press();
+         },
+         {QStringLiteral("Grumblix"), QStringLiteral("Meeting"), QStringLiteral("Dashboard"),
+          QStringLiteral("Report"), QStringLiteral("Settings")}},
+        {QStringLiteral("toast"),
+         [](A11yScene &s) {
+             ModelFixture &f = *s.fixture;
+             seedWeek(f);
+             const VorpEvent event = f.seed(f.now, std::nullopt, QStringLiteral("Terminal"),
+                                            QStringLiteral("org.gnome.Terminal"));
+             auto *toast = new HUDView(
+                 *f.model, event, [] {}, [](bool) {});
+             toast->setAttribute(Qt::WA_ShowWithoutActivating);
+             s.window.reset(toast);
+             toast->show();
+             if (!QTest::qWaitForWindowExposed(toast))
+                 qWarning("toast not shown");
+         },
+         {}},
+    };
+}
+
+std::unique_ptr<A11yScene> buildA11yScene(const QString &name)
+{
+    for (const A11ySceneRow &row : a11yScenes()) {
+        if (row.name != name)
+            continue;
+        auto scene = std::make_unique<A11yScene>();
+        scene->fixture = std::make_unique<ModelFixture>();
+        row.build(*scene);
+        QApplication::processEvents();
+        return scene;
+    }
+    qFatal("no scene named %s", qPrintable(name));
+    return nullptr;
+}
+
+} // namespace TestSupport
