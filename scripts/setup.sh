@@ -47,6 +47,70 @@ configure_and_build() {
     cmake --build "$build" -j"$(nproc)"
 }
 
+# Takes grumblix.desktop out of the grumblix:// handlers of the mimeapps.list $1, where `xdg-mime
+# default` (or a desktop's own "open with" choice) put it, in the defaults and in the added
+# associations alike. Other handlers, other types and a default set to another program stay; a
+# section left empty by this goes, and so does a list left with nothing in it. True when it changed.
+forget_url_handler() {
+    local list target edited
+    [ -f "$1" ] || return 1
+    # A list that is a symlink (kept with the user's dotfiles) is edited where it lives.
+    target=$(readlink -f "$1")
+    edited=$(mktemp "$target.XXXXXX") || return 1
+    if ! awk '
+        function trim(s) { gsub(/^[ \t]+|[ \t]+$/, "", s); return s }
+        # The section read so far goes out, without its header when only our handler was in it.
+        function flush(   i) {
+            if (!(removed && !kept) && header != "") print header
+            for (i = 1; i <= n; i++) print lines[i]
+            n = 0; removed = 0; kept = 0; header = ""
+        }
+        /^[ \t]*\[/ {
+            flush()
+            header = $0
+            section = trim($0)
+            ours = section == "[Default Applications]" || section == "[Added Associations]"
+            next
+        }
+        {
+            line = $0
+            eq = index(line, "=")
+            if (ours && eq > 0 && trim(substr(line, 1, eq - 1)) == "x-scheme-handler/grumblix") {
+                value = trim(substr(line, eq + 1))
+                count = split(value, apps, ";")
+                rest = ""; dropped = 0
+                for (i = 1; i <= count; i++) {
+                    app = trim(apps[i])
+                    if (app == "grumblix.desktop") dropped = 1
+                    else if (app != "") rest = rest app ";"
+                }
+                if (dropped) {
+                    if (rest == "") { removed = 1; next }
+                    # Written back the way the line had it, with or without its closing ";".
+                    if (value !~ /;$/) sub(/;$/, "", rest)
+                    line = substr(line, 1, eq) rest
+                }
+            }
+            if (line !~ /^[ \t]*$/) kept = 1
+            lines[++n] = line
+        }
+        END { flush() }
+    ' "$target" >"$edited"; then
+        rm -f "$edited"
+        return 1
+    fi
+    if cmp -s "$target" "$edited"; then
+        rm -f "$edited"
+        return 1
+    fi
+    if grep -q '[^[:space:]]' "$edited"; then
+        chmod --reference="$target" "$edited" 2>/dev/null || true
+        mv -f "$edited" "$target"
+    else
+        rm -f "$edited" "$target"
+    fi
+}
+
 case "$mode" in
 run)
     install_packages scripts/packages-run.txt
@@ -186,6 +250,20 @@ uninstall)
             esac
         done < <(sed -n -e 's/^TryExec[[:space:]]*=[[:space:]]*//p' \
             -e 's/^Exec[[:space:]]*=[[:space:]]*\([^[:space:]"]*\).*/\1/p' "$entry")
+    fi
+
+    # The grumblix:// handler that `run` made the default. Also a leftover of an earlier user
+    # install, as long as no other grumblix.desktop (a package's) is there to take the URLs.
+    packaged_entry=false
+    IFS=: read -ra data_dirs <<<"${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+    for dir in "${data_dirs[@]}"; do
+        if [ -n "$dir" ] && [ -f "$dir/applications/grumblix.desktop" ]; then packaged_entry=true; fi
+    done
+    if $found || ! $packaged_entry; then
+        for list in "${XDG_CONFIG_HOME:-$HOME/.config}/mimeapps.list" \
+            "${XDG_DATA_HOME:-$HOME/.local/share}/applications/mimeapps.list"; do
+            if forget_url_handler "$list"; then found=true; fi
+        done
     fi
 
     if ! $found; then

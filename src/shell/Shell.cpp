@@ -18,6 +18,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/ColorSchemeSource.h"
 #include "platform/DesktopEntries.h"
+#include "platform/DesktopIcons.h"
 #include "platform/EmojiPickerProgram.h"
 #include "platform/HotKeyBackend.h"
 #include "platform/Notifier.h"
@@ -29,6 +30,7 @@
 #include "services/SoundService.h"
 #include "services/UpdateService.h"
 #include "shell/Application.h"
+#include "ui/AppIconCache.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -68,6 +70,7 @@ Shell::~Shell()
     // The members go in the reverse order of build(); the model lets go of the windows first.
     if (m_model)
         m_model->setServices({});
+    AppIconCache::setResolver({});
 }
 
 Shell::Locations Shell::standardLocations()
@@ -170,6 +173,10 @@ void Shell::buildServices()
     m_hotKeys = std::make_unique<HotKeyService>(std::move(m_platform.hotKey));
     m_activeApp = std::make_unique<ActiveAppService>(
         std::move(m_platform.activeWindow), *m_platform.desktopEntries, QCoreApplication::applicationPid());
+    // Application icons come from the same desktop entries that name the applications.
+    AppIconCache::setResolver([entries = m_platform.desktopEntries.get()](const QString &id) {
+        return DesktopIcons::forApplication(*entries, id);
+    });
     m_notifications = std::make_unique<NotificationService>(*m_platform.notifier, *m_prefs);
     m_sounds = std::make_unique<SoundService>(
         *m_platform.audio, *m_prefs, SoundService::defaultNarratorFolders(), QRandomGenerator::global());

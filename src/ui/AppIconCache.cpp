@@ -29,7 +29,9 @@ QIcon themeResolver(const QString &bundleID)
 
 void AppIconCache::setResolver(Resolver resolver)
 {
+    // Icons found by another resolver are not this one's answers.
     state().resolver = std::move(resolver);
+    state().cache.clear();
 }
 
 QIcon AppIconCache::placeholder()

@@ -16,6 +16,7 @@ public:
     // Answers the icon of an installed application, or a null icon when there is none.
     using Resolver = std::function<QIcon(const QString &bundleID)>;
 
+    // Installs the lookup (none: the icon theme by identifier); the icons found so far are forgotten.
     static void setResolver(Resolver resolver);
     static QIcon icon(const std::optional<QString> &bundleID);
     // The "app.dashed" symbol: a template drawn in Theme::dim.

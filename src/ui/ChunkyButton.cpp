@@ -11,10 +11,26 @@
 
 namespace {
 
-// Symbol (if any) and text side by side, centred in `rect`.
-void paintLabel(QPainter &p, const QRectF &rect, const QString &symbol, const QString &text,
-                const QFont &font, const QColor &color)
+constexpr int kWrapFlags = Qt::AlignCenter | Qt::TextWordWrap;
+
+// A text without a symbol that is wider than `width`: it goes onto further lines.
+bool wraps(const QString &symbol, const QString &text, const QFont &font, qreal width)
 {
+    // Half a pixel for the rounding of the size hint.
+    return symbol.isEmpty() && !text.isEmpty() && QFontMetricsF(font).horizontalAdvance(text) > width + 0.5;
+}
+
+// Symbol (if any) and text side by side, centred in `rect`; a text too wide for `textRoom` (when
+// given) wrapped onto centred lines.
+void paintLabel(QPainter &p, const QRectF &rect, const QString &symbol, const QString &text,
+                const QFont &font, const QColor &color, const QRectF &textRoom = {})
+{
+    if (textRoom.isValid() && wraps(symbol, text, font, textRoom.width())) {
+        p.setFont(font);
+        p.setPen(color);
+        p.drawText(textRoom, kWrapFlags, text);
+        return;
+    }
     const QFontMetricsF fm(font);
     const qreal iconSide = symbol.isEmpty() ? 0 : font.pixelSize();
     const qreal gap = (symbol.isEmpty() || text.isEmpty()) ? 0 : 6;
@@ -92,11 +108,53 @@ QFont ChunkyButton::labelFont() const
     return Fonts::rounded(m_compact ? 12 : 13, QFont::Bold);
 }
 
+QSizeF ChunkyButton::padding() const
+{
+    return m_compact ? QSizeF(10, 6) : QSizeF(14, 8);
+}
+
 QSize ChunkyButton::sizeHint() const
 {
     const QSizeF label = labelSize(m_symbol, text(), labelFont());
-    const qreal padX = m_compact ? 10 : 14, padY = m_compact ? 6 : 8;
-    return QSize(qCeil(label.width() + 2 * padX + kLift), qCeil(label.height() + 2 * padY + kLift));
+    const QSizeF pad = padding();
+    return QSize(qCeil(label.width() + 2 * pad.width() + kLift),
+                 qCeil(label.height() + 2 * pad.height() + kLift));
+}
+
+int ChunkyButton::heightForWidth(int width) const
+{
+    return heightForWidth(width, text());
+}
+
+int ChunkyButton::heightForWidth(int width, const QString &label) const
+{
+    const QSizeF pad = padding();
+    const qreal room = width - kLift - 2 * pad.width();
+    const QFont font = labelFont();
+    if (!wraps(m_symbol, label, font, room))
+        return qCeil(labelSize(m_symbol, label, font).height() + 2 * pad.height() + kLift);
+    const QRectF lines =
+        QFontMetricsF(font).boundingRect(QRectF(0, 0, room, QWIDGETSIZE_MAX), kWrapFlags, label);
+    return qCeil(lines.height() + 2 * pad.height() + kLift);
+}
+
+int ChunkyButton::narrowestWidth() const
+{
+    return narrowestWidth(text());
+}
+
+int ChunkyButton::narrowestWidth(const QString &label) const
+{
+    const QFont font = labelFont();
+    qreal widest = 0;
+    if (m_symbol.isEmpty()) {
+        const QFontMetricsF fm(font);
+        for (const QString &word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest = qMax(widest, fm.horizontalAdvance(word));
+    } else {
+        widest = labelSize(m_symbol, label, font).width();
+    }
+    return qCeil(widest + 2 * padding().width() + kLift);
 }
 
 void ChunkyButton::paintEvent(QPaintEvent *)
@@ -111,7 +169,9 @@ void ChunkyButton::paintEvent(QPaintEvent *)
     Paint::slab(p, base, 10, QPointF(kLift, kLift), Theme::shadow);
     const QRectF face = base.translated(s, s);
     Paint::roundedBox(p, face, 10, m_fill, Theme::stroke, 1.5);
-    paintLabel(p, face, m_symbol, text(), labelFont(), m_foreground);
+    const QSizeF pad = padding();
+    paintLabel(p, face, m_symbol, text(), labelFont(), m_foreground,
+               face.adjusted(pad.width(), pad.height(), -pad.width(), -pad.height()));
     FocusRing::paintFor(p, this, face.adjusted(-0.5, -0.5, 0.5, 0.5), 10);
 }
 

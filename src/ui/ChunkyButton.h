@@ -28,14 +28,25 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Given less width than its size hint (by a layout that shares a tight row out), the label
+    // wraps at its spaces and the button grows taller, as a text label does. Layouts that give
+    // the button its size hint never see this.
+    int heightForWidth(int width) const override;
+    // The least width at which each word of the label still shows whole.
+    virtual int narrowestWidth() const;
 
     static constexpr qreal kLift = 2.5;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The button's height at `width` with `label` on it, and the narrowest width that keeps each of
+    // its words whole: for subclasses that show other texts in turn.
+    int heightForWidth(int width, const QString &label) const;
+    int narrowestWidth(const QString &label) const;
 
 private:
     QFont labelFont() const;
+    QSizeF padding() const;
 
     ThemeColor m_fill;
     ThemeColor m_foreground;

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void hiddenTriggersAreNotOffered();
     void scopeChangesOnlyTheLowerCards();
     void weekChartHoverAndPaging();
+    void weekChartHoverFollowsThePageScroll_data();
+    void weekChartHoverFollowsThePageScroll();
     void achievementsOfAnEmptyStore();
     void weekChartAxisLabelsFit_data();
     void weekChartAxisLabelsFit();
@@ -497,6 +499,48 @@ void TestDashboardView::weekChartHoverAndPaging()
 
     card->setHovered({});
     QCOMPARE(card->footerLine(), QStringLiteral("Hover a day for the gory details."));
+}
+
+void TestDashboardView::weekChartHoverFollowsThePageScroll_data()
+{
+    QTest::addColumn<int>("wheel"); // the wheel's turn, in eighths of a degree (120 is one notch)
+    QTest::addColumn<QString>("hovered");
+    QTest::newRow("scrolled off the chart") << -600 << QString();
+    QTest::newRow("still over the chart") << -40 << QStringLiteral("Mon");
+}
+
+void TestDashboardView::weekChartHoverFollowsThePageScroll()
+{
+    QFETCH(int, wheel);
+    QFETCH(QString, hovered);
+    addEvent(QDateTime(QDate(2025, 3, 3), QTime(9, 41), m_zone), QStringLiteral("meeting"));
+    OverviewView overview(*m_model);
+    overview.resize(1100, 600);
+    overview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&overview));
+    auto *scroll = overview.findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    WeekChartCard *card = overview.weekChart();
+    WeekChartPlot *plot = card->plot();
+    scroll->ensureWidgetVisible(plot, 0, 0);
+    const QPoint pointer = plot->mapToGlobal(plot->barRect(0).center().toPoint());
+    // From elsewhere first: a move to where the pointer already is (an earlier row) is no move.
+    QTest::mouseMove(plot, plot->mapFromGlobal(pointer) + QPoint(0, 30));
+    QTest::mouseMove(plot, plot->mapFromGlobal(pointer));
+    QTRY_COMPARE(card->hovered(), QStringLiteral("Mon"));
+
+    // The wheel turns over the page; the pointer stays where it is.
+    const int before = scroll->verticalScrollBar()->value();
+    QWheelEvent turn(scroll->viewport()->mapFromGlobal(QPointF(pointer)), QPointF(pointer), QPoint(),
+                     QPoint(0, wheel), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroll->viewport(), &turn);
+    QVERIFY(scroll->verticalScrollBar()->value() > before);
+    QCOMPARE(plot->rect().contains(plot->mapFromGlobal(pointer)), !hovered.isEmpty());
+
+    QCOMPARE(card->hovered(), hovered);
+    QCOMPARE(plot->hovered(), hovered);
+    QCOMPARE(card->footerLine(), hovered.isEmpty() ? QStringLiteral("Hover a day for the gory details.")
+                                                   : QStringLiteral("Monday was catastrophic."));
 }
 
 void TestDashboardView::achievementsOfAnEmptyStore()
@@ -931,13 +975,15 @@ void TestDashboardView::settingsColumnsShareTheWidth()
     QVERIFY(!equal || qAbs(leftCard.width() - rightCard.width()) <= 1);
     QCOMPARE(leftCard.left(), 32.0);
     QCOMPARE(rightCard.right(), qreal(settings->width() - 32));
-    // The data buttons keep their size and stay inside their card, on more lines if need be.
+    // The data buttons stay inside their card, each word of their labels whole: where the row is
+    // tight they narrow and their labels wrap onto lines they are tall enough for.
     const SettingsDataCard *data = settings->dataCard();
     const QList<ChunkyButton *> buttons{data->exportButton(), data->addDemoButton(),
                                         data->removeDemoButton()};
     QList<QRect> frames;
     for (const ChunkyButton *button : buttons) {
-        QCOMPARE(button->size(), button->sizeHint());
+        QVERIFY2(button->width() >= button->narrowestWidth(), qPrintable(button->text()));
+        QCOMPARE(button->height(), button->heightForWidth(button->width()));
         const QRect frame(button->mapTo(data, QPoint(0, 0)), button->size());
         QVERIFY2(data->rect().contains(frame), qPrintable(button->text()));
         for (const QRect &other : std::as_const(frames))

@@ -224,6 +224,8 @@ private Q_SLOTS:
     void failedExportShowsWhyAndKeepsTheOldFile_data();
     void failedExportShowsWhyAndKeepsTheOldFile();
     void exportShowsProgressAndWritesWhatWasStoredAtTheClick();
+    void dataCardButtonsShareOneRow_data();
+    void dataCardButtonsShareOneRow();
     void exportKeepsTheCardStill_data();
     void exportKeepsTheCardStill();
     void exportToAFullDiskSaysTheSystemsReason();
@@ -796,10 +798,62 @@ void TestSettingsView::exportShowsProgressAndWritesWhatWasStoredAtTheClick()
     QVERIFY(view.dataCard()->problem()->isHidden());
 }
 
+void TestSettingsView::dataCardButtonsShareOneRow_data()
+{
+    QTest::addColumn<int>("width"); // the page's: the window's less the sidebar's 215
+    QTest::newRow("smallest window, 960") << 745;
+    QTest::newRow("window 1120") << 905;
+    QTest::newRow("wide") << 1400;
+}
+
+void TestSettingsView::dataCardButtonsShareOneRow()
+{
+    QFETCH(int, width);
+    Rig rig;
+    rig.f.seed(rig.f.now.addSecs(-60));
+    // The export's folder is a file: it fails, for root as for anyone.
+    QTemporaryDir out;
+    QFile blocker(out.filePath(QStringLiteral("target")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    rig.exportTo = out.filePath(QStringLiteral("target/grumblix.csv"));
+    SettingsView &view = rig.build();
+    rig.window.resize(width, 660);
+    SettingsDataCard *card = view.dataCard();
+    const QList<QRect> before = dataCardLayout(view);
+
+    const QList<ChunkyButton *> row{card->exportButton(), card->addDemoButton(), card->removeDemoButton()};
+    int rowBottom = 0;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        const QRect box = row[i]->geometry();
+        // Side by side, 10 apart, centred on one line, inside the card.
+        QVERIFY2(qAbs(box.center().y() - row[0]->geometry().center().y()) <= 1, qPrintable(row[i]->text()));
+        if (i > 0)
+            QCOMPARE(box.left(), row[i - 1]->geometry().right() + 1 + 10);
+        QVERIFY2(box.right() <= card->contentsRect().right(), qPrintable(row[i]->text()));
+        // Every word whole; a button narrower than its label wraps it and grows to the lines.
+        QVERIFY2(box.width() >= row[i]->narrowestWidth(), qPrintable(row[i]->text()));
+        QCOMPARE(box.height(), row[i]->heightForWidth(box.width()));
+        QCOMPARE(box.height() > row[i]->sizeHint().height(), box.width() < row[i]->sizeHint().width());
+        rowBottom = qMax(rowBottom, box.bottom());
+    }
+    QVERIFY(card->eraseButton()->geometry().top() > rowBottom);
+
+    click(card->exportButton());
+    waitForExport(view);
+    ThemedLabel *problem = card->problem();
+    QVERIFY(problem->isVisible());
+    // The line had its room: the card keeps its height and nothing on it moves.
+    QCOMPARE(dataCardLayout(view), before);
+    const QRect line(problem->mapTo(card, QPoint()), problem->size());
+    QVERIFY(card->contentsRect().contains(line));
+    QCOMPARE(problem->height(), problem->heightForWidth(problem->width()));
+}
+
 void TestSettingsView::exportKeepsTheCardStill_data()
 {
     QTest::addColumn<int>("width");
-    // The page's width: beside the sidebar at the smallest window, where the buttons wrap anyway;
+    // The page's width: beside the sidebar at the smallest window, where the button labels wrap;
     // where the row of three buttons just fits the card; wide.
     QTest::newRow("smallest window") << 745;
     QTest::newRow("row just fits") << 910;
@@ -830,10 +884,12 @@ void TestSettingsView::exportKeepsTheCardStill()
     QCOMPARE(button->text(), QStringLiteral("Export CSV\u2026"));
     QCOMPARE(dataCardLayout(view), before);
 
-    // And so for whatever figure the progress reaches, not only the one seen above.
+    // And so for whatever figure the progress reaches, not only the one seen above: at the
+    // button's width every word of it shows whole, on no more lines than the button has room for.
     for (int percent = 0; percent <= 100; ++percent) {
         ChunkyButton probe(QStringLiteral("Exporting\u2026 %1%").arg(percent), Theme::card, Theme::ink, true);
-        QVERIFY2(probe.sizeHint().width() <= button->width(), qPrintable(probe.text()));
+        QVERIFY2(probe.narrowestWidth() <= button->width(), qPrintable(probe.text()));
+        QVERIFY2(probe.heightForWidth(button->width()) <= button->height(), qPrintable(probe.text()));
     }
 }
 

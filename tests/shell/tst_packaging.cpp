@@ -44,6 +44,40 @@ class PackagingTest : public QObject
         return process;
     }
 
+    // What `xdg-mime default grumblix.desktop x-scheme-handler/grumblix` (`setup.sh run`) writes into
+    // a new mimeapps.list.
+    static QByteArray setUpDefault()
+    {
+        return "\n[Default Applications]\nx-scheme-handler/grumblix=grumblix.desktop\n";
+    }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Runs `setup.sh uninstall` for the user whose home is `home`, with `environment` on top of this
+    // process's; its exit code goes to `exitCode`, its output is returned.
+    static QString uninstall(const QString &home, const QHash<QString, QString> &environment, int *exitCode)
+    {
+        QProcess script;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        for (auto it = environment.begin(); it != environment.end(); ++it) {
+            if (it.value().isNull())
+                env.remove(it.key());
+            else
+                env.insert(it.key(), it.value());
+        }
+        script.setProcessEnvironment(env);
+        script.setProcessChannelMode(QProcess::MergedChannels);
+        script.start(QStringLiteral(GRUMBLIX_SOURCE_DIR "/scripts/setup.sh"), {QStringLiteral("uninstall")});
+        script.waitForFinished(60000);
+        *exitCode = script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+        return QString::fromLocal8Bit(script.readAll());
+    }
+
     static QString exec(const QString &program, const QStringList &arguments, int *exitCode)
     {
         QProcess process;
@@ -158,16 +192,10 @@ private Q_SLOTS:
             standIn(root.filePath(QStringLiteral("usr/libexec/grumblix/grumblix-app")));
         QCOMPARE(packaged->state(), QProcess::Running);
 
-        QProcess script;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        script.setProcessEnvironment(environment);
-        script.setProcessChannelMode(QProcess::MergedChannels);
-        script.start(QStringLiteral(GRUMBLIX_SOURCE_DIR "/scripts/setup.sh"), {QStringLiteral("uninstall")});
-        QVERIFY(script.waitForFinished(60000));
-        const QString output = QString::fromLocal8Bit(script.readAll());
-        QVERIFY2(script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0, qPrintable(output));
+        int code = 0;
+        const QString output =
+            uninstall(home, {{QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config")}}, &code);
+        QVERIFY2(code == 0, qPrintable(output));
         QVERIFY2(output.startsWith(says), qPrintable(output));
 
         // Still running half a second later: it was not sent a signal that ends it.
@@ -183,6 +211,84 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(prefix + QStringLiteral("/libexec/grumblix")));
         for (const QString &file : kept)
             QVERIFY2(QFile::exists(prefix + file), qPrintable(file));
+    }
+
+    void uninstallForgetsTheUrlHandler_data()
+    {
+        QTest::addColumn<bool>("userInstall");
+        QTest::addColumn<bool>("packaged");      // a packaged grumblix.desktop in XDG_DATA_DIRS
+        QTest::addColumn<QString>("configHome"); // under the home; empty: XDG_CONFIG_HOME unset
+        QTest::addColumn<QString>("list");       // the mimeapps.list's path under the home
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after"); // null: the list is gone
+        const QString config = QStringLiteral(".config/mimeapps.list");
+        const QByteArray others("[Default Applications]\ntext/html=firefox.desktop\n"
+                                "x-scheme-handler/grumblix=grumblix.desktop\n\n"
+                                "[Added Associations]\ntext/plain=org.gnome.gedit.desktop;\n"
+                                "x-scheme-handler/grumblix=grumblix.desktop;\n"
+                                "x-scheme-handler/mailto=thunderbird.desktop;\n");
+        const QByteArray othersKept("[Default Applications]\ntext/html=firefox.desktop\n\n"
+                                    "[Added Associations]\ntext/plain=org.gnome.gedit.desktop;\n"
+                                    "x-scheme-handler/mailto=thunderbird.desktop;\n");
+        const QByteArray theirs("[Default Applications]\nx-scheme-handler/grumblix=my-logger.desktop\n"
+                                "[Added Associations]\nx-scheme-handler/grumblix=my-logger.desktop;\n");
+        QTest::newRow("only the set-up's default")
+            << true << false << QString() << config << setUpDefault() << QByteArray();
+        QTest::newRow("beside other types, in both sections")
+            << true << false << QString() << config << others << othersKept;
+        QTest::newRow("another program's default stays")
+            << true << false << QString() << config << theirs << theirs;
+        QTest::newRow("beside another handler")
+            << true << false << QString() << config
+            << QByteArray(
+                   "[Added Associations]\nx-scheme-handler/grumblix=my-logger.desktop;grumblix.desktop;\n")
+            << QByteArray("[Added Associations]\nx-scheme-handler/grumblix=my-logger.desktop;\n");
+        QTest::newRow("XDG_CONFIG_HOME elsewhere")
+            << true << false << QStringLiteral("dotfiles/config")
+            << QStringLiteral("dotfiles/config/mimeapps.list") << others << othersKept;
+        QTest::newRow("the older list in the applications folder")
+            << true << false << QString() << QStringLiteral(".local/share/applications/mimeapps.list")
+            << others << othersKept;
+        QTest::newRow("left by an earlier user install")
+            << false << false << QString() << config << others << othersKept;
+        QTest::newRow("the package's, without a user install")
+            << false << true << QString() << config << others << others;
+    }
+
+    void uninstallForgetsTheUrlHandler()
+    {
+        QFETCH(bool, userInstall);
+        QFETCH(bool, packaged);
+        QFETCH(QString, configHome);
+        QFETCH(QString, list);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QTemporaryDir root;
+        const QString home = root.filePath(QStringLiteral("home"));
+        const QString dataDir = root.filePath(QStringLiteral("usr/share"));
+        if (packaged)
+            writeFile(dataDir + QStringLiteral("/applications/grumblix.desktop"), "[Desktop Entry]\n");
+        if (userInstall)
+            writeFile(home + QStringLiteral("/.local/share/applications/grumblix.desktop"), "installed");
+        writeFile(home + QLatin1Char('/') + list, before);
+        // With XDG_CONFIG_HOME elsewhere, ~/.config is not this user's configuration.
+        const QString unused = home + QStringLiteral("/.config/mimeapps.list");
+        if (!configHome.isEmpty())
+            writeFile(unused, setUpDefault());
+
+        int code = 0;
+        const QString output =
+            uninstall(home,
+                      {{QStringLiteral("XDG_CONFIG_HOME"),
+                        configHome.isEmpty() ? QString() : home + QLatin1Char('/') + configHome},
+                       {QStringLiteral("XDG_DATA_HOME"), QString()},
+                       {QStringLiteral("XDG_DATA_DIRS"), dataDir}},
+                      &code);
+        QVERIFY2(code == 0, qPrintable(output));
+        QCOMPARE(QFile::exists(home + QLatin1Char('/') + list), !after.isNull());
+        QCOMPARE(readFile(home + QLatin1Char('/') + list), after.isNull() ? QByteArray() : after);
+        if (!configHome.isEmpty())
+            QCOMPARE(readFile(unused), setUpDefault());
     }
 
     void validatorsAccept_data()

@@ -3,6 +3,7 @@
 #include "models/Store.h"
 #include "platform/Appearance.h"
 #include "platform/ColorSchemeSource.h"
+#include "platform/DesktopEntries.h"
 #include "services/DayWatcher.h"
 #include "shell/FloatingPanel.h"
 #include "shell/MainMenu.h"
@@ -17,6 +18,7 @@
 #include "support/ShellFixture.h"
 #include "support/StoredRecords.h"
 #include "support/TestSupport.h"
+#include "ui/AppIconCache.h"
 #include "ui/Theme.h"
 
 #include <QMenuBar>
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void appearancePreferenceDrivesTheTheme();
     void newDayMovesTheBadgeAndTheViewsTogether();
     void modelReachesTheNotifierItWasHanded();
+    void applicationIconsComeFromTheDesktopEntries();
     void secondLaunchDoesWhatAFirstLaunchDoes_data();
     void secondLaunchDoesWhatAFirstLaunchDoes();
     void secondLaunchAskingForNothingToShowReopens_data();
@@ -85,6 +88,18 @@ void TestShell::build()
     m_scheme = scheme.get();
     platform.colorScheme = std::move(scheme);
     m_notifier = &TestSupport::notifierOf(platform);
+    // One installed application, whose icon is a file named by its entry.
+    const QString applications = m_dir->filePath(QStringLiteral("applications"));
+    QDir().mkpath(applications);
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    QVERIFY(icon.save(m_dir->filePath(QStringLiteral("editor.png"))));
+    QFile entry(applications + QStringLiteral("/org.example.Editor.desktop"));
+    QVERIFY(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\nIcon=" +
+                m_dir->filePath(QStringLiteral("editor.png")).toUtf8() + '\n');
+    entry.close();
+    platform.desktopEntries = std::make_unique<DesktopEntries>(QStringList{applications});
     m_shell = std::make_unique<Shell>();
     const Shell::Locations files{m_dir->filePath(QStringLiteral("config/Grumblix.conf")),
                                  m_dir->filePath(QStringLiteral("data/Grumblix.store")),
@@ -167,6 +182,16 @@ void TestShell::modelReachesTheNotifierItWasHanded()
 {
     m_shell->model()->requestNotificationPermission();
     QCOMPARE(m_notifier->authorizationRequests, 1);
+}
+
+void TestShell::applicationIconsComeFromTheDesktopEntries()
+{
+    const QIcon icon = AppIconCache::icon(QStringLiteral("org.example.Editor"));
+    QVERIFY(!AppIconCache::isPlaceholder(icon));
+    QCOMPARE(icon.pixmap(QSize(16, 16)).toImage().pixelColor(8, 8), QColor(Qt::red));
+    // The lookup goes with the shell: it used the shell's desktop entries.
+    m_shell.reset();
+    QVERIFY(AppIconCache::isPlaceholder(AppIconCache::icon(QStringLiteral("org.example.Editor"))));
 }
 
 void TestShell::secondLaunchDoesWhatAFirstLaunchDoes_data()

@@ -7,10 +7,12 @@
 #include "ui/Paint.h"
 #include "ui/Theme.h"
 
+#include <QAbstractScrollArea>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace {
@@ -188,12 +190,39 @@ void WeekChartPlot::hoverAt(double x)
 
 void WeekChartPlot::mouseMoveEvent(QMouseEvent *event)
 {
+    m_pointer = event->globalPosition();
     hoverAt(event->position().x());
     QWidget::mouseMoveEvent(event);
 }
 
 void WeekChartPlot::leaveEvent(QEvent *event)
 {
+    m_pointer.reset();
     setHovered({});
     QWidget::leaveEvent(event);
+}
+
+void WeekChartPlot::showEvent(QShowEvent *event)
+{
+    // A page scrolled by the wheel or the keys moves the plot under a pointer that stays where it
+    // is: no move or leave event follows, so the scroll bars tell of it.
+    for (QWidget *above = parentWidget(); above; above = above->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(above)) {
+            for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+                connect(bar, &QAbstractSlider::valueChanged, this, &WeekChartPlot::pageScrolled,
+                        Qt::UniqueConnection);
+        }
+    }
+    QWidget::showEvent(event);
+}
+
+void WeekChartPlot::pageScrolled()
+{
+    if (!m_pointer)
+        return;
+    const QPointF local = mapFromGlobal(*m_pointer);
+    if (QRectF(rect()).contains(local))
+        hoverAt(local.x());
+    else
+        setHovered({});
 }

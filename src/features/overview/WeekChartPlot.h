@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 // The week chart's plot: seven bars with their counts, a dashed value grid on the left and the day
 // names below. It reports the day under the pointer by name; the card decides what that means.
@@ -40,11 +41,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     int axisTop() const;
     void hoverAt(double x);
+    // The page scrolled: the hover follows what now lies under the still pointer.
+    void pageScrolled();
 
     QList<Bar> m_bars;
     QString m_hovered;
+    // Where the pointer was last seen over the plot, in screen coordinates; none once it left.
+    std::optional<QPointF> m_pointer;
 };

@@ -11,15 +11,19 @@
 #include "ui/ThemedLabel.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLayout>
 #include <QStandardPaths>
+#include <memory>
+#include <numeric>
 
 namespace {
 
-// Buttons side by side while they fit, the rest on further lines: a narrow column keeps every
-// button whole instead of being held wide by them.
-class WrapRow : public ItemRowLayout
+// The buttons on one line, centred on it. Where the line is short of their full widths the widest
+// give way first, down to a common width, their labels wrapping onto a second line; only where
+// even their narrowest widths do not fit does a button go onto a further line.
+class ShareRow : public ItemRowLayout
 {
 public:
     using ItemRowLayout::ItemRowLayout;
@@ -29,7 +33,7 @@ public:
     {
         QSize least;
         for (const QLayoutItem *item : m_items)
-            least = least.expandedTo(item->sizeHint());
+            least = least.expandedTo(QSize(narrowest(item), height(item, narrowest(item))));
         return least.grownBy(contentsMargins());
     }
 
@@ -37,23 +41,134 @@ protected:
     int place(const QRect &rect, bool apply) const override
     {
         const QRect area = rect.marginsRemoved(contentsMargins());
-        int x = area.left();
         int y = area.top();
-        int lineHeight = 0;
-        for (QLayoutItem *item : m_items) {
-            const QSize size = item->sizeHint();
-            if (x > area.left() && x + size.width() > area.right() + 1) {
-                x = area.left();
-                y += lineHeight + m_spacing;
-                lineHeight = 0;
+        for (qsizetype first = 0; first < m_items.size();) {
+            // As many as fit at their narrowest, at least one.
+            qsizetype end = first + 1;
+            int least = narrowest(m_items[first]);
+            while (end < m_items.size() && least + m_spacing + narrowest(m_items[end]) <= area.width())
+                least += m_spacing + narrowest(m_items[end++]);
+            const QList<int> widths = share(first, end, area.width() - m_spacing * int(end - first - 1));
+            int lineHeight = 0;
+            for (qsizetype i = first; i < end; ++i)
+                lineHeight = qMax(lineHeight, height(m_items[i], widths[i - first]));
+            int x = area.left();
+            for (qsizetype i = first; i < end; ++i) {
+                const int width = widths[i - first];
+                const int itemHeight = height(m_items[i], width);
+                if (apply) {
+                    const QRect box(x, y + (lineHeight - itemHeight) / 2, width, itemHeight);
+                    // Straight to the widget: its item would hold a fixed-size button to its size hint.
+                    if (QWidget *widget = m_items[i]->widget())
+                        widget->setGeometry(box);
+                    else
+                        m_items[i]->setGeometry(box);
+                }
+                x += width + m_spacing;
             }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), size));
-            x += size.width() + m_spacing;
-            lineHeight = qMax(lineHeight, size.height());
+            y += lineHeight + (end < m_items.size() ? m_spacing : 0);
+            first = end;
         }
-        return y + lineHeight - area.top() + contentsMargins().top() + contentsMargins().bottom();
+        return y - area.top() + contentsMargins().top() + contentsMargins().bottom();
     }
+
+private:
+    static ChunkyButton *button(const QLayoutItem *item)
+    {
+        return qobject_cast<ChunkyButton *>(item->widget());
+    }
+    static int narrowest(const QLayoutItem *item)
+    {
+        const ChunkyButton *b = button(item);
+        return b ? qMin(b->narrowestWidth(), item->sizeHint().width()) : item->sizeHint().width();
+    }
+    static int height(const QLayoutItem *item, int width)
+    {
+        const ChunkyButton *b = button(item);
+        return b ? b->heightForWidth(width) : item->sizeHint().height();
+    }
+
+    // The widths of items [first, end) in `room`: their full widths where they fit, else each at
+    // most one common width (the widest give way first), never below its narrowest.
+    QList<int> share(qsizetype first, qsizetype end, int room) const
+    {
+        const auto widthsAt = [&](int cap) {
+            QList<int> widths;
+            for (qsizetype i = first; i < end; ++i)
+                widths << qMax(narrowest(m_items[i]), qMin(m_items[i]->sizeHint().width(), cap));
+            return widths;
+        };
+        const auto total = [](const QList<int> &widths) {
+            return std::accumulate(widths.begin(), widths.end(), 0);
+        };
+        int low = 0;
+        int high = 0;
+        for (qsizetype i = first; i < end; ++i)
+            high = qMax(high, m_items[i]->sizeHint().width());
+        // The widest common cap whose widths fit.
+        while (low < high) {
+            const int cap = (low + high + 1) / 2;
+            if (total(widthsAt(cap)) <= room)
+                low = cap;
+            else
+                high = cap - 1;
+        }
+        return widthsAt(low);
+    }
+};
+
+// Room for the line that tells of a failed export, kept whether the line shows or not, so that
+// its coming and going moves nothing: as tall as the message of a typical failure (a full disk,
+// under the suggested file name) at the card's width, or as the shown message where that is longer.
+class ProblemSlot : public QWidget
+{
+public:
+    ProblemSlot(ThemedLabel *line, const QString &typical)
+        : m_line(line), m_typical(SettingsPanel::problemNote())
+    {
+        m_typical->setText(typical);
+        m_line->setParent(this);
+        m_line->installEventFilter(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int typical = m_typical->heightForWidth(width);
+        return m_line->isHidden() ? typical : qMax(typical, m_line->heightForWidth(width));
+    }
+    QSize sizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : 300)}; }
+    QSize minimumSizeHint() const override { return {m_typical->minimumSizeHint().width(), 0}; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A new message or its showing may want more room than the typical one.
+        if (watched == m_line && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            relayout();
+        return QWidget::eventFilter(watched, event);
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            relayout();
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *) override { placeLine(); }
+
+private:
+    void relayout()
+    {
+        updateGeometry();
+        placeLine();
+    }
+    void placeLine() { m_line->setGeometry(0, 0, width(), m_line->heightForWidth(width())); }
+
+    ThemedLabel *m_line;
+    std::unique_ptr<ThemedLabel> m_typical; // measures, never shown
 };
 
 QString progressText(int percent)
@@ -69,19 +184,36 @@ public:
     ExportButton() : ChunkyButton(QStringLiteral("Export CSV\u2026"), Theme::card, Theme::ink, true)
     {
         // Measured by the button itself, with the texts it will show.
-        const QString shown = text();
+        m_resting = text();
+        m_widest = m_resting;
         int widest = ChunkyButton::sizeHint().width();
         for (int percent = 0; percent <= 100; ++percent) {
             setText(progressText(percent));
-            widest = qMax(widest, ChunkyButton::sizeHint().width());
+            if (ChunkyButton::sizeHint().width() > widest) {
+                widest = ChunkyButton::sizeHint().width();
+                m_widest = text();
+            }
         }
-        setText(shown);
+        setText(m_resting);
         m_width = widest;
     }
 
     QSize sizeHint() const override { return {m_width, ChunkyButton::sizeHint().height()}; }
+    // In a tight row: as tall and as wide as the widest of its texts needs, so that the progress
+    // wraps no further than the rest did.
+    int heightForWidth(int width) const override
+    {
+        return qMax(ChunkyButton::heightForWidth(width, m_resting),
+                    ChunkyButton::heightForWidth(width, m_widest));
+    }
+    int narrowestWidth() const override
+    {
+        return qMax(ChunkyButton::narrowestWidth(m_resting), ChunkyButton::narrowestWidth(m_widest));
+    }
 
 private:
+    QString m_resting;
+    QString m_widest;
     int m_width = 0;
 };
 
@@ -95,17 +227,18 @@ SettingsDataCard::SettingsDataCard(AppModel &model, ChooseFile chooseFile, QWidg
       m_erase(new ChunkyButton(QStringLiteral("Erase everything\u2026"), Theme::card, Theme::red, true)),
       m_problem(problemNote())
 {
-    auto *row = new WrapRow(10);
+    auto *row = new ShareRow(10);
     row->addWidget(m_export);
     row->addWidget(m_addDemo);
     row->addWidget(m_removeDemo);
     add(row);
-    add(m_problem);
     add(m_erase);
     layout()->setAlignment(m_erase, Qt::AlignLeft);
     add(note(
         QStringLiteral("Automation: open grumblix://log?trigger=build&note=hi from a launcher, a script, "
                        "a Stream Deck or a suspicious ESP32 button.")));
+    add(new ProblemSlot(m_problem, SettingsText::exportFailed(Csv::suggestedFileName(m_model.now()),
+                                                              QStringLiteral("No space left on device"))));
 
     connect(m_export, &QAbstractButton::clicked, this, &SettingsDataCard::exportCsv);
     connect(m_addDemo, &QAbstractButton::clicked, this, [this] { m_model.addDemoData(); });

@@ -23,7 +23,7 @@ public:
     SettingsDataCard(AppModel &model, ChooseFile chooseFile, QWidget *parent = nullptr);
 
     // Asks for a file, then writes every incident as stored now, oldest first, on a worker thread
-    // while the button shows the progress; a failure shows under the buttons. Does nothing while
+    // while the button shows the progress; a failure shows at the foot of the card. Does nothing while
     // an export runs.
     void exportCsv();
     // Whether an export is under way.
