@@ -15,10 +15,13 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <sqlite3.h>
+#include <thread>
 #include <vector>
 
 namespace BenchFloor {
@@ -183,4 +186,50 @@ protected:
         }
         return QObject::eventFilter(watched, event);
     }
+};
+
+// The CPU time the calling thread has used, in milliseconds.
+inline double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// How long the main thread keeps others waiting: every 2 ms a thread of its own posts a call to
+// the main thread and the call notes how late it runs, as a launch's hand-over or a repaint would.
+class AnswerProbe
+{
+public:
+    AnswerProbe()
+    {
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                const auto posted = std::chrono::steady_clock::now();
+                QMetaObject::invokeMethod(
+                    &m_receiver,
+                    [this, posted] { m_longest = std::max(m_longest, BenchFloor::elapsedMs(posted)); },
+                    Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~AnswerProbe() { stop(); }
+
+    // The longest wait seen; the calls still queued are answered first.
+    double stop()
+    {
+        if (m_thread.joinable()) {
+            m_stop = true;
+            m_thread.join();
+            QCoreApplication::sendPostedEvents(&m_receiver);
+        }
+        return m_longest;
+    }
+
+private:
+    QObject m_receiver;
+    std::atomic_bool m_stop{false};
+    double m_longest = 0;
+    std::thread m_thread;
 };

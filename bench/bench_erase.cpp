@@ -1,16 +1,33 @@
-// "Erase everything" and "Remove demo data": what the main thread spends from the call to the end
-// of the model's follow-up (the save with its fsync, the achievements and today's count the views
-// read next, the records freed), on stores of 100,000 and 1,000,000 incidents, every other one
-// demo data. Beside it: the floor (a bare insert + commit) and the same statement run by bare
-// SQLite on the same file.
+// "Erase everything…" and "Remove demo data" as the user meets them: the real dashboard window open
+// on the settings page (offscreen, on a 1920 x 1080 screen, at the size it opens with) beside the
+// tray item and the toast, over stores of 100,000 and 1,000,000 incidents. An erase is timed from
+// the Return that confirms its dialog, a removal from the click on its button, until the page is
+// drawn again: the change and its save with the sync, the follow-up of the next turns, the
+// dialog's fade-out and the page drawn without it. The time column is the main thread's CPU time
+// over all that; `wall_ms` the wall time (the 0.12 s fade included), `first_frame_ms` the wall time
+// to the first frame; `longest_wait_ms` the longest a call posted to the main thread waited
+// meanwhile (what a second launch's hand-over waits for). Beside them the floor, `floor_ms` (a bare
+// insert + commit, and `x_floor`), and the same statement and commit run by bare SQLite on the same
+// file (`sqlite_ms`).
 #include "BenchMain.h"
 #include "BenchSupport.h"
 #include "app/AppModel.h"
+#include "features/settings/SettingsDataCard.h"
 #include "models/Prefs.h"
 #include "models/Store.h"
+#include "shell/HUDController.h"
+#include "shell/StatusItemController.h"
+#include "shell/WindowManager.h"
+#include "ui/ChunkyButton.h"
+#include "ui/OverlayCenter.h"
+#include "ui/OverlayHost.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
@@ -60,12 +77,17 @@ QString templateStore(int count, int demoPercent)
     return path;
 }
 
-// A bootstrapped model over a fresh copy of the template, as a user's store is at start-up.
+// The program over a fresh copy of the template, as at start-up, with the real tray item, toast
+// and dashboard window, the dashboard shown on the settings page and drawn.
 struct Fixture
 {
     QTemporaryDir dir;
     std::unique_ptr<Prefs> prefs;
     std::unique_ptr<AppModel> model;
+    std::unique_ptr<StatusItemController> tray;
+    std::unique_ptr<HUDController> toast;
+    std::unique_ptr<WindowManager> windows;
+    SettingsDataCard *card = nullptr;
 
     Fixture(int count, int demoPercent)
     {
@@ -77,12 +99,78 @@ struct Fixture
         model = std::make_unique<AppModel>(storePath(), *prefs);
         model->setClock([] { return now(); });
         model->setTimeZone(zone());
-        model->bootstrap({QStringLiteral("grumblix")});
-        // What the views computed before the press.
-        benchmark::DoNotOptimize(model->achievements());
+        tray = std::make_unique<StatusItemController>(*model);
+        toast = std::make_unique<HUDController>(*model);
+        windows = std::make_unique<WindowManager>(*model, MainMenuActions{});
+        windows->setStateFile(dir.filePath(QStringLiteral("window.conf")));
+        AppServices services;
+        services.statusItem = tray.get();
+        services.toast = toast.get();
+        services.dashboardWindow = windows.get();
+        model->setServices(services);
+        model->bootstrap({QStringLiteral("grumblix"), QStringLiteral("--tab=settings")});
+        PaintCounter painted;
+        model->showDashboard();
+        if (!windows->window())
+            return;
+        card = windows->window()->findChild<SettingsDataCard *>();
+        // On screen and drawn, so its first frame is not counted as part of what follows.
+        runUntil([&] { return window()->windowHandle()->isExposed() && painted.paints > 0; });
         settleEvents();
     }
+    // The windows go before the model.
+    ~Fixture() { model->setServices({}); }
+
     QString storePath() const { return dir.filePath(QStringLiteral("Grumblix.store")); }
+    QWidget *window() const { return windows->window(); }
+
+    OverlayLayer *dialogLayer() const
+    {
+        const OverlayCenter *overlay = OverlayCenter::of(card);
+        return overlay ? overlay->host()->layer(OverlayLayer::Kind::Dialog) : nullptr;
+    }
+
+    // Runs the event loop until `done`, at most `limitMs`, asking every few milliseconds and
+    // sleeping in between, so the wait itself costs the main thread nothing to speak of.
+    template<typename Done> static bool runUntil(Done done, int limitMs = 5000)
+    {
+        if (done())
+            return true;
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(4);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
+        QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+        poll.start();
+        loop.exec();
+        return done();
+    }
+
+    // The erase dialog open and come in, as the user sees it before pressing Return.
+    bool openEraseDialog()
+    {
+        card->eraseButton()->click();
+        OverlayLayer *layer = dialogLayer();
+        const bool in = layer && runUntil([layer] { return layer->isOpen() && layer->presence() >= 0.999; });
+        // Its last frame, the page live under the dim, is drawn before the timing starts.
+        settleEvents();
+        return in;
+    }
+
+    // Return, as the window system delivers it to the window's focus widget.
+    void pressReturn()
+    {
+        QWidget *target = window()->focusWidget() ? window()->focusWidget() : window();
+        QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(target, &shortcut);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(target, &release);
+    }
 };
 
 // Bare SQLite: the statement and its commit on a copy of the template, in milliseconds. Bound
@@ -120,37 +208,54 @@ double bareStatementMs(int count, int demoPercent, const char *sql)
     return ms;
 }
 
-// `keptPercent`: the share of the incidents that must be left.
-template<typename Action>
-void measure(benchmark::State &state, Action action, const char *sql, int keptPercent)
+// `prepare` brings the page to the moment before the timed step (false: it could not), `act` is
+// that step; `keptPercent` the share of the incidents that must be left.
+template<typename Prepare, typename Act>
+void measure(benchmark::State &state, Prepare prepare, Act act, const char *sql, int keptPercent)
 {
     const int count = int(state.range(0));
     const int demoPercent = int(state.range(1));
     const qsizetype kept = qsizetype(count) * keptPercent / 100;
     templateStore(count, demoPercent);
-    double total = 0;
+    double cpuMs = 0, wallMs = 0, firstFrameMs = 0, longestWaitMs = 0;
     for (auto _ : state) {
         auto fixture = std::make_unique<Fixture>(count, demoPercent);
         AppModel &model = *fixture->model;
-        if (model.allEvents().size() != count) {
-            state.SkipWithError("the store did not load");
+        if (model.allEvents().size() != count || !fixture->card) {
+            state.SkipWithError("the store did not load or the settings page is not shown");
             break;
         }
+        if (!prepare(*fixture)) {
+            state.SkipWithError("the page did not get ready");
+            break;
+        }
+        OverlayLayer *layer = fixture->dialogLayer();
+        AnswerProbe answers;
+        const double cpuBefore = threadCpuMs();
         const auto start = std::chrono::steady_clock::now();
-        action(model);
+        act(*fixture);
         settleEvents();
-        benchmark::DoNotOptimize(model.achievements());
-        benchmark::DoNotOptimize(model.todayCount());
-        const double ms = BenchFloor::elapsedMs(start);
-        state.SetIterationTime(ms / 1000.0);
-        total += ms;
-        if (model.store().hasPendingChanges() || model.allEvents().size() != kept) {
-            state.SkipWithError("the change was not saved");
+        const double firstMs = BenchFloor::elapsedMs(start);
+        // The dialog fades out over the page, which is then drawn without it.
+        const bool gone = Fixture::runUntil([layer] { return !layer->isVisible(); });
+        settleEvents();
+        const double cpu = threadCpuMs() - cpuBefore;
+        wallMs += BenchFloor::elapsedMs(start);
+        longestWaitMs = std::max(longestWaitMs, answers.stop());
+        firstFrameMs += firstMs;
+        cpuMs += cpu;
+        state.SetIterationTime(cpu / 1000.0);
+        if (!gone || model.store().hasPendingChanges() || model.allEvents().size() != kept) {
+            state.SkipWithError("the change was not saved, or the dialog stayed");
             break;
         }
         fixture.reset();
     }
-    BenchFloor::reportInsertCommit(state, total);
+    const double n = double(std::max<qint64>(1, state.iterations()));
+    state.counters["wall_ms"] = wallMs / n;
+    state.counters["first_frame_ms"] = firstFrameMs / n;
+    state.counters["longest_wait_ms"] = longestWaitMs;
+    BenchFloor::reportInsertCommit(state, cpuMs);
     state.counters["sqlite_ms"] = bareStatementMs(count, demoPercent, sql);
 }
 
@@ -158,11 +263,12 @@ void measure(benchmark::State &state, Action action, const char *sql, int keptPe
 void BM_EraseEverything(benchmark::State &state)
 {
     measure(
-        state, [](AppModel &model) { model.eraseEverything(); }, "DELETE FROM VorpEvent", 0);
+        state, [](Fixture &f) { return f.openEraseDialog(); }, [](Fixture &f) { f.pressReturn(); },
+        "DELETE FROM VorpEvent", 0);
 }
 BENCHMARK(BM_EraseEverything)
     ->Args({100'000, 1})
-    ->Iterations(10)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EraseEverything)
@@ -175,14 +281,14 @@ BENCHMARK(BM_EraseEverything)
 void BM_RemoveDemoData(benchmark::State &state)
 {
     measure(
-        state, [](AppModel &model) { model.removeDemoData(); },
+        state, [](Fixture &) { return true; }, [](Fixture &f) { f.card->removeDemoButton()->click(); },
         "DELETE FROM VorpEvent WHERE rowid BETWEEN ?1 AND ?2 AND sourceRaw = 'demo'",
         100 - int(state.range(1)));
 }
 BENCHMARK(BM_RemoveDemoData)
     ->Args({100'000, 1})
     ->Args({100'000, 50})
-    ->Iterations(10)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveDemoData)
@@ -196,5 +302,6 @@ BENCHMARK(BM_RemoveDemoData)
 
 int main(int argc, char **argv)
 {
-    return runBenches(argc, argv, BenchApp::core);
+    useOffscreenScreen(QSize(1920, 1080));
+    return runBenches(argc, argv, BenchApp::widgets);
 }

@@ -36,13 +36,6 @@
 
 namespace {
 
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 // The card in a shown window over a model of `count` incidents, exporting into a folder of its own.
 struct Fixture : LargeModel
 {
@@ -75,44 +68,6 @@ Fixture &fixture(int count)
     }
     return *g_fixture;
 }
-
-// How long the main thread keeps others waiting: every 2 ms a thread of its own posts a call to
-// the main thread and the call notes how late it runs, as a launch's hand-over or a repaint would.
-class AnswerProbe
-{
-public:
-    AnswerProbe()
-    {
-        m_thread = std::thread([this] {
-            while (!m_stop) {
-                const auto posted = std::chrono::steady_clock::now();
-                QMetaObject::invokeMethod(
-                    &m_receiver,
-                    [this, posted] { m_longest = std::max(m_longest, BenchFloor::elapsedMs(posted)); },
-                    Qt::QueuedConnection);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-    }
-    ~AnswerProbe() { stop(); }
-
-    // The longest wait seen; the calls still queued are answered first.
-    double stop()
-    {
-        if (m_thread.joinable()) {
-            m_stop = true;
-            m_thread.join();
-            QCoreApplication::sendPostedEvents(&m_receiver);
-        }
-        return m_longest;
-    }
-
-private:
-    QObject m_receiver;
-    std::atomic_bool m_stop{false};
-    double m_longest = 0;
-    std::thread m_thread;
-};
 
 // The most of the export's file that waited for the disk at any one moment: its dirty pages and
 // those on their way, as the kernel counts them (cachestat(2), Linux 6.5 on; -1 without). Any

@@ -1,6 +1,8 @@
 #include "EventSnapshot.h"
 
+#include <QThreadPool>
 #include <QtGlobal>
+#include <utility>
 
 EventSnapshot::EventSnapshot(QList<VorpEvent> events)
 {
@@ -138,7 +140,19 @@ void EventChunks::assign(const QList<VorpEvent> &events)
 
 void EventChunks::clear()
 {
-    assign({});
+    changed();
+    release(std::exchange(m_chunks, {}), m_size);
+    m_starts.clear();
+    m_size = 0;
+}
+
+void EventChunks::release(std::vector<std::shared_ptr<EventSnapshot::Chunk>> chunks, qsizetype records)
+{
+    // A few are freed here, where a thread hop would cost more. A chunk that a snapshot still
+    // reads is freed by the snapshot's last holder.
+    if (records < chunkCapacity)
+        return;
+    QThreadPool::globalInstance()->start([chunks = std::move(chunks)]() mutable { chunks.clear(); });
 }
 
 std::pair<size_t, qsizetype> EventChunks::locate(qsizetype index) const

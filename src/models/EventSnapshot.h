@@ -199,6 +199,9 @@ private:
     // Drops the snapshot of the former state, so a chunk's use count tells whether a snapshot
     // outside still holds it.
     void changed();
+    // Lets go of chunks holding `records` records, on a thread of the pool when they are many: a
+    // hundred thousand records hold half a million strings, milliseconds of the main thread.
+    static void release(std::vector<std::shared_ptr<EventSnapshot::Chunk>> chunks, qsizetype records);
     // Recomputes m_starts.
     void restart();
     // The index in chunk `chunk` of the first record the predicate accepts, -1 for none. Only reads:

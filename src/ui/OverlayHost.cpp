@@ -25,6 +25,10 @@ OverlayLayer::OverlayLayer(Kind kind, QWidget *parent)
         if (!m_closing && m_content) {
             m_snapshot = QPixmap();
             m_content->show();
+            // In place: the window shows live under the dim; the picture waits for the close.
+            m_comingIn = false;
+            syncOpaque();
+            m_ownPaint = true;
             update();
             takeKeyboard();
         }
@@ -39,6 +43,8 @@ void OverlayLayer::open(QWidget *content, std::optional<QPointF> position, QWidg
     m_focus = focus;
     m_out->stop();
     m_closing = false;
+    m_comingIn = false;
+    dropPictureBeneath();
     m_snapshot = QPixmap();
     if (m_content && m_content != content) {
         m_content->hide();
@@ -63,8 +69,44 @@ void OverlayLayer::open(QWidget *content, std::optional<QPointF> position, QWidg
     m_snapshot = content->grab();
     m_snapshotRect = content->geometry();
     content->hide();
+    m_comingIn = true;
     m_in->jumpTo(0.0);
     m_in->setTarget(1.0);
+}
+
+void OverlayLayer::takePictureBeneath()
+{
+    auto *host = qobject_cast<OverlayHost *>(parentWidget());
+    if (m_kind == Kind::Popup || !host || !isMoving())
+        return;
+    m_beneath = host->pictureBeneath(this);
+    m_ownPaint = false;
+    syncOpaque();
+}
+
+void OverlayLayer::dropPictureBeneath()
+{
+    if (m_beneath.isNull())
+        return;
+    m_beneath = QPixmap();
+    syncOpaque();
+    // What the picture covered is drawn live from now on.
+    update();
+}
+
+bool OverlayLayer::drawsPictureBeneath() const
+{
+    return !m_beneath.isNull() && isMoving();
+}
+
+void OverlayLayer::syncOpaque()
+{
+    const bool opaque = drawsPictureBeneath();
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    // The host covers the window as this layer does; left see-through, the page under it would
+    // still be painted for every frame.
+    if (parentWidget())
+        parentWidget()->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
 }
 
 void OverlayLayer::close()
@@ -72,6 +114,7 @@ void OverlayLayer::close()
     if (!m_content || m_closing)
         return;
     m_closing = true;
+    m_comingIn = false;
     m_in->jumpTo(m_presence);
     if (!SpringAnimator::animationsEnabled() || !isVisible()) {
         finishClose();
@@ -82,6 +125,10 @@ void OverlayLayer::close()
         m_snapshotRect = m_content->geometry();
     }
     m_content->hide();
+    // The window beneath as it opened, unless it has repainted since.
+    if (m_beneath.isNull())
+        takePictureBeneath();
+    syncOpaque();
     m_out->stop();
     m_out->setStartValue(m_presence);
     m_out->setEndValue(0.0);
@@ -109,6 +156,8 @@ void OverlayLayer::finishClose()
     }
     m_content = nullptr;
     m_snapshot = QPixmap();
+    m_beneath = QPixmap();
+    syncOpaque();
     m_presence = 0;
     hide();
     Q_EMIT closed();
@@ -128,6 +177,8 @@ void OverlayLayer::setPresence(qreal presence)
 
 void OverlayLayer::resizeEvent(QResizeEvent *)
 {
+    // A picture of the former size no longer fits.
+    dropPictureBeneath();
     place();
 }
 
@@ -161,9 +212,18 @@ void OverlayLayer::mousePressEvent(QMouseEvent *event)
     Q_EMIT backdropClicked();
 }
 
-void OverlayLayer::paintEvent(QPaintEvent *)
+void OverlayLayer::paintEvent(QPaintEvent *event)
 {
+    if (!m_beneath.isNull() && !isMoving()) {
+        // Open and in place, the layer is painted again with whatever beneath it repaints: a
+        // change outside the content makes the picture out of date.
+        if (!m_ownPaint && m_content && !(event->region() - m_content->geometry()).isEmpty())
+            m_beneath = QPixmap();
+        m_ownPaint = false;
+    }
     QPainter p(this);
+    if (drawsPictureBeneath())
+        p.drawPixmap(0, 0, m_beneath);
     const qreal t = qBound<qreal>(0.0, m_presence, 1.0);
     if (m_kind != Kind::Popup) {
         const qreal dim = m_kind == Kind::Dialog ? 0.45 : 0.5;
@@ -212,6 +272,28 @@ OverlayHost::OverlayHost(QWidget *content)
     connect(m_center, &OverlayCenter::popupChanged, this, &OverlayHost::syncPopup);
     connect(m_center, &OverlayCenter::dialogChanged, this, &OverlayHost::syncDialog);
     connect(m_center, &OverlayCenter::modalChanged, this, &OverlayHost::syncModal);
+}
+
+QPixmap OverlayHost::pictureBeneath(const OverlayLayer *layer) const
+{
+    for (const OverlayLayer *other : {m_popup, m_modal, m_dialog}) {
+        if (other != layer && other->isVisible())
+            return {};
+    }
+    QWidget *content = parentWidget();
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(content->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(content->palette().color(QPalette::Window));
+    QPainter p(&picture);
+    // The content itself, then its children bottom to top, this host left out.
+    content->render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    for (QObject *child : content->children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (widget && widget != this && !widget->isWindow() && widget->isVisible())
+            widget->render(&p, widget->pos(), QRegion(), QWidget::DrawChildren);
+    }
+    return picture;
 }
 
 OverlayLayer *OverlayHost::topLayer() const
@@ -268,6 +350,7 @@ void OverlayHost::syncPopup()
         QWidget *content = popup->content;
         content->setProperty("gxPopupWidth", qRound(popup->width));
         updateVisibility();
+        opening(m_popup);
         m_popup->open(content,
                       OverlayCenter::popupOrigin(popup->anchor, popup->width, popup->trailing, size()));
     } else {
@@ -286,8 +369,11 @@ void OverlayHost::syncDialog()
             if (center)
                 center->dismiss();
         });
+        opening(m_dialog);
         // The confirming button is the default: Return and Space there confirm, Tab reaches Cancel.
         m_dialog->open(card, std::nullopt, card->confirmButton());
+        // Taken with the keyboard off the page already, so the control that had it shows as it will.
+        m_dialog->takePictureBeneath();
     } else {
         giveFocusBack();
         m_dialog->close();
@@ -299,12 +385,22 @@ void OverlayHost::syncModal()
 {
     if (QWidget *modal = m_center->modal()) {
         updateVisibility();
+        opening(m_modal);
         m_modal->open(modal);
+        m_modal->takePictureBeneath();
     } else {
         giveFocusBack();
         m_modal->close();
     }
     updateVisibility();
+}
+
+void OverlayHost::opening(OverlayLayer *layer)
+{
+    for (OverlayLayer *other : {m_popup, m_modal, m_dialog}) {
+        if (other != layer)
+            other->dropPictureBeneath();
+    }
 }
 
 void OverlayHost::updateVisibility()

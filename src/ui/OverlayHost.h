@@ -12,6 +12,8 @@ class QVariantAnimation;
 // One layer of the overlay host (popup, modal or dialog): a full-size sheet with an optional
 // dimming backdrop that closes the overlays when clicked, holding one content widget. It
 // animates in (spring) and fades out (0.12 s ease-out) by drawing a snapshot of its content.
+// A dimming layer draws the window beneath it from a picture while it moves (see
+// takePictureBeneath()), so a frame costs a few image copies instead of a repaint of the page.
 class OverlayLayer : public QWidget
 {
     Q_OBJECT
@@ -39,6 +41,16 @@ public:
     // 0…1: how far the layer has come in.
     qreal presence() const { return m_presence; }
 
+    // A dimming layer that is coming in: takes the picture of the window beneath (its host's
+    // OverlayHost::pictureBeneath()), drawn in place of the live window while the layer moves.
+    // Kept while the layer stays open and nothing beneath it repaints, so its fade-out starts
+    // without painting the page; taken anew at the close otherwise.
+    void takePictureBeneath();
+    // Lets go of the picture: the window beneath shows live again.
+    void dropPictureBeneath();
+    // Whether frames are drawn from the picture now.
+    bool drawsPictureBeneath() const;
+
 Q_SIGNALS:
     void backdropClicked();
     // The layer finished closing and is hidden.
@@ -54,6 +66,9 @@ private:
     void setPresence(qreal presence);
     void finishClose();
     void takeKeyboard();
+    bool isMoving() const { return m_comingIn || m_closing; }
+    // Opaque while the picture is drawn, so nothing beneath is painted for a frame.
+    void syncOpaque();
 
     Kind m_kind;
     QPointer<QWidget> m_content;
@@ -63,6 +78,10 @@ private:
     QPointer<QWidget> m_focus;
     QPixmap m_snapshot;
     QRect m_snapshotRect;
+    QPixmap m_beneath;
+    bool m_comingIn = false;
+    // The next paint is the layer's own (the live content shown): it says nothing of the window.
+    bool m_ownPaint = false;
     SpringAnimator *m_in;
     QVariantAnimation *m_out;
 };
@@ -81,6 +100,9 @@ public:
 
     OverlayCenter *center() const { return m_center; }
     OverlayLayer *layer(OverlayLayer::Kind kind) const;
+    // The content as it is drawn without the overlays, at the window's pixel ratio; null while a
+    // layer other than `layer` shows, which a picture would leave out.
+    QPixmap pictureBeneath(const OverlayLayer *layer) const;
 
     // The open overlay in front: the dialog, else the modal, else the popup; null when none is open.
     OverlayLayer *topLayer() const;
@@ -95,6 +117,8 @@ private:
     void syncDialog();
     void syncModal();
     void updateVisibility();
+    // A layer opens: the others draw the window live again, so none hides it.
+    void opening(OverlayLayer *layer);
     void maybeHide();
     // Once everything is closed: the keyboard goes back to the widget that had it before.
     void giveFocusBack();

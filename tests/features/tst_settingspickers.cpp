@@ -64,6 +64,8 @@ private Q_SLOTS:
     void init() { m_light.emplace(ColorScheme::Light); }
     void cleanup() { m_light.reset(); }
     void tileBorderFollowsSelectionThenHover();
+    void tileOnScreenFollowsItsStateAndTheLook_data();
+    void tileOnScreenFollowsItsStateAndTheLook();
     void everySoundButOffShowsTheSpeaker();
     void onlyTheSelectedRowFillsItsRadio();
 
@@ -84,6 +86,53 @@ void TestSettingsPickers::tileBorderFollowsSelectionThenHover()
         QVERIFY2(hover.lightness() < rest.lightness() && rest.lightness() < 255,
                  qPrintable(QStringLiteral("%1 %2").arg(hover.name(), rest.name())));
     }
+}
+
+void TestSettingsPickers::tileOnScreenFollowsItsStateAndTheLook_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("hovering");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("at rest") << false << false << false;
+    QTest::newRow("selected") << true << false << false;
+    QTest::newRow("hovered") << false << true << false;
+    QTest::newRow("selected, in the dark look") << true << false << true;
+}
+
+// The tile widget keeps its drawing between repaints: after a change of its state or of the look,
+// it shows what paintSkinTile() draws for the new one, never the drawing of before.
+void TestSettingsPickers::tileOnScreenFollowsItsStateAndTheLook()
+{
+    QFETCH(bool, selected);
+    QFETCH(bool, hovering);
+    QFETCH(bool, dark);
+    SkinTile widget(ButtonSkin::toxic);
+    widget.resize(140, qCeil(skinTileHeight()));
+    widget.grab(); // drawn at rest, in the light look
+    widget.setSelected(selected);
+    widget.setPointerOver(hovering);
+    std::optional<Theme::ScopedScheme> look;
+    if (dark)
+        look.emplace(ColorScheme::Dark);
+    const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    QImage expected(shown.size(), QImage::Format_RGB32);
+    expected.fill(widget.palette().color(QPalette::Window));
+    {
+        QPainter p(&expected);
+        paintSkinTile(p, QRectF(expected.rect()), ButtonSkin::toxic, selected, hovering);
+    }
+    int off = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            // Drawn through an image, an antialiased edge may round one step apart.
+            off += qAbs(qRed(a) - qRed(b)) > 3 || qAbs(qGreen(a) - qGreen(b)) > 3 ||
+                   qAbs(qBlue(a) - qBlue(b)) > 3;
+        }
+    }
+    QCOMPARE(off, 0);
 }
 
 void TestSettingsPickers::everySoundButOffShowsTheSpeaker()

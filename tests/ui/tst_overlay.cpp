@@ -8,7 +8,9 @@
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -54,6 +56,21 @@ struct FocusReasons : QObject
     }
 };
 
+// A plain colour that counts its paints: the window beneath an overlay.
+class Swatch : public QWidget
+{
+public:
+    QColor color = Qt::blue;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), color);
+    }
+};
+
 QWidget *popupContent()
 {
     auto *w = new QWidget;
@@ -96,6 +113,9 @@ private Q_SLOTS:
     void watchingIsSingle();
     void modalAndFrames();
     void animatedOpenAndClose();
+    void fadeDrawsTheWindowFromAPicture_data();
+    void fadeDrawsTheWindowFromAPicture();
+    void anotherOverlayShowsThroughAFade();
     void reopeningShowsOnlyTheNewPopup();
     void closingGivesTheKeyboardBack_data();
     void closingGivesTheKeyboardBack();
@@ -345,6 +365,84 @@ void TestOverlay::animatedOpenAndClose()
     QTRY_VERIFY(!w.host->isVisible());
     QCOMPARE(runs, 0);
     SpringAnimator::setAnimationsEnabled(false);
+}
+
+void TestOverlay::fadeDrawsTheWindowFromAPicture_data()
+{
+    QTest::addColumn<bool>("recolour");
+    QTest::addColumn<QColor>("shown");
+    QTest::addColumn<int>("pictures");
+    // The picture taken as the dialog came in serves its fade-out too.
+    QTest::newRow("nothing changed beneath") << false << QColor(Qt::blue) << 0;
+    // A change beneath while the dialog was open: the picture is taken again as the fade begins.
+    QTest::newRow("changed while open") << true << QColor(Qt::red) << 1;
+}
+
+// While a dialog fades out, its frames draw the window beneath from a picture: nothing beneath is
+// painted for them, and the picture shows the window as it is when the fade begins.
+void TestOverlay::fadeDrawsTheWindowFromAPicture()
+{
+    QFETCH(bool, recolour);
+    QFETCH(QColor, shown);
+    QFETCH(int, pictures);
+    SpringAnimator::setAnimationsEnabled(true);
+    const auto still = qScopeGuard([] { SpringAnimator::setAnimationsEnabled(false); });
+    Window w;
+    auto *swatch = new Swatch;
+    swatch->setFixedSize(100, 100);
+    w.content.layout()->addWidget(swatch);
+    QTRY_VERIFY(swatch->paints > 0);
+
+    int runs = 0;
+    w.center->openDialog(dialog(&runs));
+    auto *layer = w.host->layer(OverlayLayer::Kind::Dialog);
+    QTRY_VERIFY(layer->presence() >= 0.999 && layer->findChild<DialogCard *>()->isVisible());
+    // In place, the window shows live under the dim.
+    QVERIFY(!layer->drawsPictureBeneath());
+    if (recolour) {
+        swatch->color = Qt::red;
+        const int before = swatch->paints;
+        swatch->update();
+        QTRY_VERIFY(swatch->paints > before);
+    }
+
+    const int beforeFade = swatch->paints;
+    int atClose = -1;
+    connect(layer, &OverlayLayer::closed, this, [&] { atClose = swatch->paints; });
+    w.center->dismiss();
+    QVERIFY(layer->drawsPictureBeneath());
+    // The first frame: the dialog over the dimmed window, the swatch as it is now.
+    const QImage frame = layer->grab().toImage();
+    const QColor seen = frame.pixelColor(swatch->mapTo(&w.content, swatch->rect().center()));
+    QCOMPARE(seen.red() > seen.blue(), shown == Qt::red);
+    QVERIFY2(seen.value() < 200, "the window is drawn dimmed");
+
+    QTRY_VERIFY(!w.host->isVisible());
+    QCOMPARE(atClose - beforeFade, pictures);
+    QCOMPARE(runs, 0);
+    // Closed, the page is drawn live again.
+    QTRY_VERIFY(swatch->paints > atClose);
+}
+
+// A popup opened while a dialog fades lies beneath the dialog's layer: the fade draws the window
+// live again, so the popup shows through it.
+void TestOverlay::anotherOverlayShowsThroughAFade()
+{
+    SpringAnimator::setAnimationsEnabled(true);
+    const auto still = qScopeGuard([] { SpringAnimator::setAnimationsEnabled(false); });
+    Window w;
+    int runs = 0;
+    w.center->openDialog(dialog(&runs));
+    auto *layer = w.host->layer(OverlayLayer::Kind::Dialog);
+    QVERIFY(layer->drawsPictureBeneath()); // coming in
+    QTRY_VERIFY(layer->presence() >= 0.999 && layer->findChild<DialogCard *>()->isVisible());
+    w.center->dismiss();
+    QVERIFY(layer->drawsPictureBeneath());
+    QPointer<QWidget> popup = popupContent();
+    w.center->show(QRectF(10, 10, 50, 20), 120, false, popup);
+    QVERIFY(layer->isVisible()); // still fading
+    QVERIFY(!layer->drawsPictureBeneath());
+    QVERIFY(popup->isVisible());
 }
 
 void TestOverlay::reopeningShowsOnlyTheNewPopup()

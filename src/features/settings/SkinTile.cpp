@@ -9,6 +9,7 @@
 #include "ui/Theme.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QResizeEvent>
 #include <QtMath>
 
@@ -115,8 +116,29 @@ QSize SkinTile::minimumSizeHint() const
 
 void SkinTile::paintEvent(QPaintEvent *)
 {
+    // Drawn once per look, state, size, pixel ratio and appearance: eleven buttons with their
+    // hazard rings were half of every repaint of the settings page.
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("gx-skin-tile:%1:%2:%3:%4x%5:%6:%7")
+                            .arg(m_skin.rawValue())
+                            .arg(int(m_selected))
+                            .arg(int(isHovering()))
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(int(Theme::scheme()));
+    QPixmap face;
+    if (!QPixmapCache::find(key, &face)) {
+        face = QPixmap(size() * ratio);
+        face.setDevicePixelRatio(ratio);
+        face.fill(Qt::transparent);
+        QPainter painter(&face);
+        paintSkinTile(painter, QRectF(rect()), m_skin, m_selected, isHovering());
+        painter.end();
+        QPixmapCache::insert(key, face);
+    }
     QPainter p(this);
-    paintSkinTile(p, QRectF(rect()), m_skin, m_selected, isHovering());
+    p.drawPixmap(0, 0, face);
     FocusRing::paintFor(p, this, QRectF(rect()).adjusted(1, 1, -1, -1), kRadius);
 }
 
