@@ -206,13 +206,13 @@ QList<A11ySceneRow> a11yScenes()
         // The history and triggers pages with their overlays.
         {QStringLiteral("history"),
          [](A11yScene &s) { dashboard(s, DashboardTab::history); },
-         {QStringLiteral("History"), QStringLiteral("Filter by trigger"), QStringLiteral("Search notes & apps"),
-          QStringLiteral("Incidents")}},
+         {QStringLiteral("History"), QStringLiteral("Filter by trigger"),
+          QStringLiteral("Search notes & apps"), QStringLiteral("Incidents")}},
         {QStringLiteral("history with the editor"),
          [](A11yScene &s) { historyWithEditor(s); },
-         {QStringLiteral("History"), QStringLiteral("Filter by trigger"), QStringLiteral("Search notes & apps"),
-          QStringLiteral("Incidents"), QStringLiteral("Delete incident"), QStringLiteral("Meeting"),
-          QStringLiteral("Note")}},
+         {QStringLiteral("History"), QStringLiteral("Filter by trigger"),
+          QStringLiteral("Search notes & apps"), QStringLiteral("Incidents"),
+          QStringLiteral("Delete incident"), QStringLiteral("Meeting"), QStringLiteral("Note")}},
         {QStringLiteral("history delete confirmation"),
          [](A11yScene &s) {
              historyWithEditor(s)->detail()->askDelete();
@@ -234,7 +234,9 @@ QList<A11ySceneRow> a11yScenes()
          {QStringLiteral("Triggers"), QStringLiteral("Move down"), QStringLiteral("Pick an icon"),
           QStringLiteral("Name, e.g. Jira")}},
         {QStringLiteral("trigger row's controls"),
-         [](A11yScene &s) { triggersWithCustom(s)->rows().last()->deleteButton()->setFocus(Qt::TabFocusReason); },
+         [](A11yScene &s) {
+             triggersWithCustom(s)->rows().last()->deleteButton()->setFocus(Qt::TabFocusReason);
+         },
          {QStringLiteral("Delete"), QStringLiteral("Pick an icon"), QStringLiteral("Name, e.g. Jira"),
           QStringLiteral("Triggers")}},
         {QStringLiteral("add card"),
@@ -258,7 +260,8 @@ QList<A11ySceneRow> a11yScenes()
              page->openEmojiPicker();
              s.trap = OverlayCenter::of(window)->popup()->content;
          },
-         {QStringLiteral("🤡"), QStringLiteral("Or type any emoji"), QStringLiteral("Open the system emoji picker")}},
+         {QStringLiteral("🤡"), QStringLiteral("Or type any emoji"),
+          QStringLiteral("Open the system emoji picker")}},
     };
 }
 

@@ -452,8 +452,8 @@ void HistoryList::contextMenuEvent(QContextMenuEvent *event)
 void HistoryList::keyPressEvent(QKeyEvent *event)
 {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-                  event->key() == Qt::Key_Enter)) {
+    if (plain &&
+        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         Q_EMIT activated();
         return;
     }

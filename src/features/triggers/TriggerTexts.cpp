@@ -77,8 +77,9 @@ QString deleteMessage()
 
 QString spokenRow(bool isBuiltIn, int incidents, bool isHidden)
 {
-    QString text = kind(isBuiltIn) + QStringLiteral(", ") +
-                   (incidents == 1 ? QStringLiteral("1 incident") : QStringLiteral("%1 incidents").arg(incidents));
+    QString text =
+        kind(isBuiltIn) + QStringLiteral(", ") +
+        (incidents == 1 ? QStringLiteral("1 incident") : QStringLiteral("%1 incidents").arg(incidents));
     if (isHidden)
         text += QStringLiteral(", hidden from chips");
     return text;
