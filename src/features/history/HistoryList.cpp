@@ -134,11 +134,14 @@ void HistoryList::setSelection(std::optional<qint64> id)
 {
     if (m_selection == id)
         return;
+    // The focus border goes round the whole list while no listed row is chosen.
+    const auto bordersAll = [this] { return !m_selection || itemOfId(*m_selection) < 0; };
+    const bool before = bordersAll();
     updateRowOf(m_selection);
     m_selection = id;
     m_selectedEvent = -1;
-    if (!m_selection || itemOfId(*m_selection) < 0)
-        viewport()->update(); // the focus border goes round the whole list
+    if (hasFocus() && (before || bordersAll()))
+        viewport()->update();
     updateRowOf(m_selection);
     announceSelection();
 }
