@@ -71,7 +71,7 @@ void MenuRow::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const bool lit = m_highlighted;
+    const bool lit = m_highlighted || FocusRing::shows(this);
     if (lit)
         Paint::roundedBox(p, rect(), 7, Theme::red, Qt::transparent, 0);
     qreal x = 9;

@@ -19,7 +19,8 @@ struct GXOption
 };
 
 // One clickable row of a drop-down menu: optional emoji, label, a check mark when selected;
-// red under the pointer (or the keyboard).
+// red under the pointer (or the keyboard). It takes no focus in a drop-down's list; a menu that
+// gives it a focus policy of its own (a one-row context menu) sees it lit while the keyboard is on it.
 class MenuRow : public HoverButton
 {
     Q_OBJECT

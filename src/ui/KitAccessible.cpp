@@ -70,10 +70,12 @@ QAccessibleInterface *buttonFor(const QString &className, QAbstractButton *butto
                 const auto *row = static_cast<const MenuRow *>(b);
                 // The keyboard's row is the list's focus and selection; the
                 // option in force carries the check mark.
+                // A row that takes the keyboard itself (a one-row context menu) is focused as such.
+                const bool current = row->isHighlighted() || row->hasFocus();
                 s.focusable = true;
                 s.selectable = true;
-                s.selected = row->isHighlighted();
-                s.focused = row->isHighlighted() && row->parentWidget() && row->window()->isActiveWindow();
+                s.selected = current;
+                s.focused = current && row->parentWidget() && row->window()->isActiveWindow();
                 s.checkable = true;
                 s.checked = row->isSelected();
             });

@@ -6,6 +6,12 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+namespace {
+
+const char *const itemProperty = "gxRovingItem";
+
+} // namespace
+
 RovingFocus::RovingFocus(QObject *parent, int columns) : QObject(parent), m_columns(columns)
 {
 }
@@ -13,13 +19,16 @@ RovingFocus::RovingFocus(QObject *parent, int columns) : QObject(parent), m_colu
 void RovingFocus::setItems(const QList<QWidget *> &items)
 {
     for (const QPointer<QWidget> &item : std::as_const(m_items)) {
-        if (item)
+        if (item) {
             item->removeEventFilter(this);
+            item->setProperty(itemProperty, QVariant());
+        }
     }
     m_items.clear();
     for (QWidget *item : items) {
         m_items << item;
         item->installEventFilter(this);
+        item->setProperty(itemProperty, true);
         TabOrder::markControl(item);
     }
     if (indexOf(m_current) < 0)
@@ -49,6 +58,11 @@ void RovingFocus::setCurrent(QWidget *item)
         return;
     m_current = item;
     syncPolicies();
+}
+
+bool RovingFocus::isItem(const QWidget *widget)
+{
+    return widget && widget->property(itemProperty).toBool();
 }
 
 void RovingFocus::focus(QWidget *item)

@@ -27,6 +27,10 @@ public:
     // Moves the keyboard to `item` (and makes it the current one).
     void focus(QWidget *item);
 
+    // Whether `widget` is an item of some group, i.e. moves the keyboard with the arrow keys (a view
+    // with keys of its own for the arrows leaves them to it).
+    static bool isItem(const QWidget *widget);
+
 Q_SIGNALS:
     // The arrow keys brought the keyboard to item `index`.
     void moved(int index);

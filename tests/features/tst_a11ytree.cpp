@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 #include "ui/SpringAnimator.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QPaintEngine>
 #include <QPaintEvent>
@@ -188,7 +189,12 @@ void TestA11yTree::everyDrawnTextIsTold()
         const QString text = drawnText(widget);
         if (text.isEmpty())
             continue;
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        // A scroll area's viewport draws what the scroll area (a list, a text editor) tells.
+        QWidget *teller = widget;
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(widget->parentWidget());
+            area && area->viewport() == widget)
+            teller = area;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(teller);
         QVERIFY(iface);
         if (iface->role() == QAccessible::Client || iface->text(QAccessible::Name).trimmed().isEmpty())
             faults << QStringLiteral("draws '%1' but tells nothing: %2").arg(text, describe(iface));

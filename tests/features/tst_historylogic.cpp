@@ -55,6 +55,10 @@ private Q_SLOTS:
     void offeredTriggersAndPicks();
 
     void pinnedHeaderAndScrolling();
+    void rowsSkipTheHeaders_data();
+    void rowsSkipTheHeaders();
+    void spokenRow_data();
+    void spokenRow();
 
 private:
     QTimeZone m_zone{QByteArrayLiteral("Europe/Berlin")};
@@ -366,6 +370,13 @@ void TestHistoryLogic::keyDecision_data()
         << int(Qt::Key_Escape) << none << S{false, false, true, true, true} << A::PassOn;
     QTest::newRow("dialog open, delete")
         << int(Qt::Key_Delete) << none << S{false, false, true, true, true} << A::PassOn;
+    const S inGroup{false, false, false, true, true, true};
+    QTest::newRow("down in a group that shows the keyboard")
+        << int(Qt::Key_Down) << none << inGroup << A::PassOn;
+    QTest::newRow("up in a group that shows the keyboard") << int(Qt::Key_Up) << none << inGroup << A::PassOn;
+    QTest::newRow("delete in a group still asks") << int(Qt::Key_Delete) << none << inGroup << A::AskDelete;
+    QTest::newRow("escape in a group still clears")
+        << int(Qt::Key_Escape) << none << inGroup << A::ClearSelection;
 }
 
 void TestHistoryLogic::keyDecision()
@@ -583,6 +594,69 @@ void TestHistoryLogic::pinnedHeaderAndScrolling()
     QCOMPARE(layout.scrollToShow(1, 60, 100), 2.0);  // top 32 goes under a 30 header: 32 - 30
     QCOMPARE(layout.scrollToShow(3, 0, 100), 56.0);  // bottom 156 - 100
     QCOMPARE(layout.scrollToShow(1, 0, 100), 0.0);
+}
+
+void TestHistoryLogic::rowsSkipTheHeaders_data()
+{
+    // Days of one, two and one incidents: header, row, header, row, row, header, row.
+    QTest::addColumn<QList<QList<qsizetype>>>("days");
+    QTest::addColumn<QList<qsizetype>>("rowItems");
+    using Days = QList<QList<qsizetype>>;
+    using Items = QList<qsizetype>;
+    QTest::newRow("one, two, one") << Days{{0}, {1, 2}, {3}} << Items{1, 3, 4, 6};
+    QTest::newRow("one day") << Days{{0, 1, 2}} << Items{1, 2, 3};
+    QTest::newRow("a row a day") << Days{{0}, {1}, {2}, {3}, {4}} << Items{1, 3, 5, 7, 9};
+    QTest::newRow("nothing listed") << Days{} << Items{};
+}
+
+// The rows one by one, headers left out: the place of a row among the items and back, without a
+// walk through the list.
+void TestHistoryLogic::rowsSkipTheHeaders()
+{
+    QFETCH(QList<QList<qsizetype>>, days);
+    QFETCH(QList<qsizetype>, rowItems);
+    QList<DayGroup> groups;
+    qsizetype events = 0;
+    for (const QList<qsizetype> &day : days) {
+        groups.append({QDate(2026, 12, 9).addDays(-groups.size()), {}, day});
+        events += day.size();
+    }
+    const HistoryListLayout layout(groups, events + 1, 30, [](qsizetype) { return 40.0; });
+    QCOMPARE(layout.rowCount(), rowItems.size());
+    for (qsizetype row = 0; row < rowItems.size(); ++row) {
+        QCOMPARE(layout.itemOfRow(row), rowItems.at(row));
+        QCOMPARE(layout.rowOfItem(rowItems.at(row)), row);
+        QCOMPARE(layout.itemOfEvent(row), rowItems.at(row)); // the events are listed in order here
+    }
+    for (qsizetype item = 0; item < layout.items().size(); ++item) {
+        if (!rowItems.contains(item))
+            QCOMPARE(layout.rowOfItem(item), -1); // a header
+    }
+    QCOMPARE(layout.itemOfRow(-1), -1);
+    QCOMPARE(layout.itemOfRow(rowItems.size()), -1);
+    QCOMPARE(layout.rowOfItem(layout.items().size()), -1);
+    QCOMPARE(layout.itemOfEvent(events), -1); // held but not listed
+}
+
+void TestHistoryLogic::spokenRow_data()
+{
+    QTest::addColumn<std::optional<QString>>("app");
+    QTest::addColumn<std::optional<QString>>("note");
+    QTest::addColumn<QString>("spoken");
+    using O = std::optional<QString>;
+    QTest::newRow("everything") << O(QStringLiteral("Slack")) << O(QStringLiteral("\u201Cagain\u201D"))
+                                << QStringLiteral("09:41, Slack, Meeting, \u201Cagain\u201D");
+    QTest::newRow("no application") << O() << O() << QStringLiteral("09:41, Meeting");
+    QTest::newRow("a blank application")
+        << O(QStringLiteral("  ")) << O() << QStringLiteral("09:41, Meeting");
+    QTest::newRow("no note") << O(QStringLiteral("Zoom")) << O() << QStringLiteral("09:41, Zoom, Meeting");
+}
+
+void TestHistoryLogic::spokenRow()
+{
+    QFETCH(std::optional<QString>, app);
+    QFETCH(std::optional<QString>, note);
+    QTEST(IncidentText::spokenRow(QStringLiteral("09:41"), app, QStringLiteral("Meeting"), note), "spoken");
 }
 
 QTEST_GUILESS_MAIN(TestHistoryLogic)

@@ -7,13 +7,14 @@
 #include "features/history/NoteEditor.h"
 #include "models/Csv.h"
 #include "models/Store.h"
-#include "support/StoredRecords.h"
 #include "support/ModelFixture.h"
 #include "support/OddStore.h"
+#include "support/StoredRecords.h"
 #include "support/TestSupport.h"
 #include "ui/ChunkyButton.h"
 #include "ui/DialogCard.h"
 #include "ui/EmptyHint.h"
+#include "ui/FocusRing.h"
 #include "ui/GXDropdown.h"
 #include "ui/GXTextField.h"
 #include "ui/IconButton.h"
@@ -23,7 +24,9 @@
 #include "ui/StickyNote.h"
 #include "ui/TriggerGrid.h"
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
@@ -73,6 +76,14 @@ private Q_SLOTS:
     void leavingThePageRemovesTheKeyMonitor();
     void walkingOddRowsWritesNothingAndExportsThemAsStored();
     void editingAnOddRowWritesTheNoteAlone();
+    void listTellsItsRowsToAScreenReader();
+    void selectionFollowsTheKeyboard_data();
+    void selectionFollowsTheKeyboard();
+    void keyboardStaysOnThePageWhenTheEditorGoes_data();
+    void keyboardStaysOnThePageWhenTheEditorGoes();
+    void arrowsStayInAGroupThatShowsTheKeyboard_data();
+    void arrowsStayInAGroupThatShowsTheKeyboard();
+    void menuKeyOpensTheSelectedRowsMenu();
 
 private:
     void openPage();
@@ -529,7 +540,8 @@ void TestHistoryView::noteRowFollowsEveryKey()
     QCOMPARE(m_page->selected()->note, std::nullopt);
     QTest::keyClick(note->field(), Qt::Key_A);
     QTest::keyClick(note->field(), Qt::Key_Return);
-    QCOMPARE(StoredRecords::event(m_fx->model->store().path(), a.id)->note, std::optional(QStringLiteral("a")));
+    QCOMPARE(StoredRecords::event(m_fx->model->store().path(), a.id)->note,
+             std::optional(QStringLiteral("a")));
 }
 
 void TestHistoryView::rowQuoteShowsTheWholeLineElided_data()
@@ -838,6 +850,203 @@ void TestHistoryView::editingAnOddRowWritesTheNoteAlone()
     QCOMPARE(OddStore::dump(path), expected);
     QCOMPARE(Csv::document(m_fx->model->allEvents(), m_fx->model->allTriggers()),
              OddStore::csvDocument({odd}));
+}
+
+// A screen reader gets the list as a list of its rows in their order, each named by its time,
+// application, trigger and note, its day as its description; the rows follow the filter and a log.
+void TestHistoryView::listTellsItsRowsToAScreenReader()
+{
+    const VorpEvent old = seed(60 * 24 + 5, std::nullopt);
+    const VorpEvent zoom =
+        seed(30, QStringLiteral("meeting"), QStringLiteral("Zoom"), QStringLiteral("  \"again\" "));
+    const VorpEvent slack = seed(10, QStringLiteral("bug"), QStringLiteral("Slack"));
+    openPage();
+    HistoryList *list = m_page->list();
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+    QCOMPARE(iface->role(), QAccessible::List);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Incidents"));
+    QCOMPARE(iface->childCount(), 3);
+    const QLocale locale;
+    const auto time = [&](const VorpEvent &e) {
+        return locale.toString(e.timestamp.toTimeZone(m_fx->model->timeZone()).time(),
+                               IncidentText::shortTimeFormat(locale));
+    };
+    QCOMPARE(iface->child(0)->text(QAccessible::Name), time(slack) + QStringLiteral(", Slack, Bug"));
+    QCOMPARE(iface->child(1)->text(QAccessible::Name),
+             time(zoom) + QStringLiteral(", Zoom, Meeting, \u201Cagain\u201D"));
+    QCOMPARE(iface->child(2)->text(QAccessible::Name), time(old) + QStringLiteral(", Uncategorized"));
+    QCOMPARE(iface->child(0)->text(QAccessible::Description), QStringLiteral("TODAY"));
+    QCOMPARE(iface->child(2)->text(QAccessible::Description), QStringLiteral("YESTERDAY"));
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface *row = iface->child(i);
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QCOMPARE(row->parent(), iface);
+        QCOMPARE(iface->indexOfChild(row), i);
+        QCOMPARE(iface->child(i), row); // made once
+        QVERIFY(row->state().selectable && !row->state().selected);
+        const QRect shown(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size());
+        QVERIFY(shown.contains(row->rect()));
+        QCOMPARE(iface->childAt(row->rect().center().x(), row->rect().center().y()), row);
+    }
+
+    // The press action selects as a click does.
+    QAccessibleInterface *zoomRow = iface->child(1);
+    zoomRow->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(m_page->selection(), std::optional(zoom.id));
+    QVERIFY(zoomRow->state().selected);
+
+    // A log goes on top: the chosen row is found one further down.
+    m_fx->model->log(EventSource::shortcut, AppContext{QStringLiteral("Figma"), {}});
+    QTRY_COMPARE(iface->childCount(), 4);
+    QCOMPARE(iface->indexOfChild(zoomRow), 2);
+    QCOMPARE(iface->child(2), zoomRow);
+    QVERIFY(iface->child(0)->text(QAccessible::Name).contains(QStringLiteral("Figma")));
+
+    // The filter leaves rows out; the item of a row that went is gone (a screen reader holding
+    // its id finds nothing), the chosen row's stays.
+    const QAccessible::Id slackRow = QAccessible::uniqueId(iface->child(1));
+    m_page->setFilter(QStringLiteral("meeting"));
+    QCOMPARE(iface->childCount(), 1);
+    QCOMPARE(iface->child(0), zoomRow);
+    QAccessibleInterface *gone = QAccessible::accessibleInterface(slackRow);
+    QVERIFY(!gone || !gone->isValid());
+}
+
+void TestHistoryView::selectionFollowsTheKeyboard_data()
+{
+    QTest::addColumn<bool>("listFocused");
+    QTest::newRow("the list has the keyboard") << true;
+    QTest::newRow("the keyboard is nowhere") << false;
+}
+
+// Up and Down move the selection; while the list has the keyboard the selected row is the focused
+// item a screen reader finds, and the list wears the focus border on it (round the whole list while
+// no row of it is chosen).
+void TestHistoryView::selectionFollowsTheKeyboard()
+{
+    QFETCH(bool, listFocused);
+    seed(30);
+    const VorpEvent b = seed(20);
+    seed(10);
+    openPage();
+    HistoryList *list = m_page->list();
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+    FocusRing::setKeyboardMode(true);
+    if (listFocused) {
+        list->setFocus(Qt::TabFocusReason);
+        QCOMPARE(iface->focusChild(), nullptr); // nothing chosen yet
+        const QImage bordered = list->grab().toImage();
+        list->clearFocus();
+        QVERIFY(list->grab().toImage() != bordered);
+        list->setFocus(Qt::TabFocusReason);
+    }
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    QCOMPARE(m_page->selection(), std::optional(b.id));
+    QAccessibleInterface *row = iface->child(1);
+    QVERIFY(row->state().selected);
+    QCOMPARE(bool(row->state().focused), listFocused);
+    QVERIFY(!iface->child(0)->state().selected);
+    QCOMPARE(iface->focusChild(), listFocused ? row : nullptr);
+    if (!listFocused)
+        return;
+    // The border stands on the chosen row.
+    const QRect r = list->rowRect(b.id);
+    const QImage with = list->viewport()->grab(r).toImage();
+    FocusRing::setKeyboardMode(false);
+    const QImage without = list->viewport()->grab(r).toImage();
+    FocusRing::setKeyboardMode(true);
+    QVERIFY(with != without);
+}
+
+void TestHistoryView::keyboardStaysOnThePageWhenTheEditorGoes_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("escape") << QList<int>{Qt::Key_Escape} << false;
+    QTest::newRow("delete, confirmed") << QList<int>{Qt::Key_Space, Qt::Key_Return} << false;
+    QTest::newRow("down to another incident") << QList<int>{Qt::Key_Down} << true;
+}
+
+// The editor goes (cleared, deleted, another incident chosen) while the keyboard is on its trash
+// button: the keyboard goes back to the list instead of nowhere.
+void TestHistoryView::keyboardStaysOnThePageWhenTheEditorGoes()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, selected);
+    seed(20);
+    const VorpEvent top = seed(10);
+    openPage();
+    m_page->clickRow(top.id);
+    QPointer<EventDetailView> editor = m_page->detail();
+    editor->deleteButton()->setFocus(Qt::TabFocusReason);
+    // A key that takes the editor away goes to the window: a click's release would find its target gone.
+    for (const int key : keys)
+        QTest::keyClick(key == Qt::Key_Space ? QApplication::focusWidget() : m_window.get(), Qt::Key(key));
+    QTRY_VERIFY(!editor);
+    QCOMPARE(QApplication::focusWidget(), m_page->list());
+    QCOMPARE(m_page->selection().has_value(), selected);
+}
+
+void TestHistoryView::arrowsStayInAGroupThatShowsTheKeyboard_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("chips reached with the keyboard") << true;
+    QTest::newRow("a chip focused unseen") << false;
+}
+
+// A group that shows it has the keyboard (the editor's chips after Tab) keeps Up and Down; a
+// focus that shows nothing leaves them to the list, as the page's keys have them.
+void TestHistoryView::arrowsStayInAGroupThatShowsTheKeyboard()
+{
+    QFETCH(bool, shown);
+    seed(20);
+    const VorpEvent top = seed(10);
+    openPage();
+    m_page->clickRow(top.id);
+    const QList<TriggerTile *> tiles = m_page->detail()->grid()->tiles();
+    QVERIFY(tiles.size() > 5);
+    tiles.first()->setFocus(Qt::TabFocusReason);
+    FocusRing::setKeyboardMode(shown);
+    // Where the list steps, the editor and its chips go: the key is sent to the window then, and
+    // its release only to a chip still there.
+    const QPointer<QWidget> target = shown ? static_cast<QWidget *>(tiles.first()) : m_window.get();
+    QTest::keyPress(target, Qt::Key_Down);
+    if (target)
+        QTest::keyRelease(target, Qt::Key_Down);
+    if (shown) {
+        QCOMPARE(m_page->selection(), std::optional(top.id));
+        QCOMPARE(QApplication::focusWidget(), tiles.at(5));
+    } else {
+        QVERIFY(m_page->selection() != std::optional(top.id));
+    }
+}
+
+// The menu key opens the chosen row's menu with the keyboard on its one entry; Return on it asks
+// to delete, and cancelling gives the keyboard back to the list.
+void TestHistoryView::menuKeyOpensTheSelectedRowsMenu()
+{
+    seed(20);
+    const VorpEvent top = seed(10);
+    openPage();
+    HistoryList *list = m_page->list();
+    list->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint());
+    QApplication::sendEvent(list, &menuKey);
+    QVERIFY(m_overlay->popup());
+    QWidget *entry = QApplication::focusWidget();
+    QVERIFY(entry && m_overlay->popup()->content->isAncestorOf(entry));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(entry);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Delete incident"));
+    QVERIFY(iface->state().focused);
+    press(Qt::Key_Return);
+    QVERIFY(m_overlay->dialog());
+    QCOMPARE(m_overlay->dialog()->title, QStringLiteral("Delete this incident?"));
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!m_overlay->host()->isVisible());
+    QVERIFY(storedIds().contains(top.id));
+    QCOMPARE(QApplication::focusWidget(), list);
 }
 
 QTEST_MAIN(TestHistoryView)

@@ -5,9 +5,11 @@
 #include "ui/FocusRing.h"
 #include "ui/GXDropdown.h"
 #include "ui/HoverButton.h"
+#include "ui/LineEditor.h"
 #include "ui/SpringAnimator.h"
 
 #include <QAccessible>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -101,6 +103,30 @@ ActProbe probeFor(QWidget *stop, QObject *owner)
         auto *spy = new QSignalSpy(picker, &ChunkySegmented::activated);
         spy->setParent(owner);
         return {[spy] { return spy->count() > 0; }};
+    }
+    // A text field types the space and takes Return as its own (a submit, or the end of editing).
+    if (auto *edit = qobject_cast<LineEditor *>(stop)) {
+        auto *typed = new QSignalSpy(edit, &LineEditor::textChanged);
+        auto *submitted = new QSignalSpy(edit, &LineEditor::returnPressed);
+        typed->setParent(owner);
+        submitted->setParent(owner);
+        return {[typed, submitted] { return typed->count() > 0 || submitted->count() > 0; }};
+    }
+    if (auto *edit = qobject_cast<QPlainTextEdit *>(stop)) {
+        auto *typed = new QSignalSpy(edit, &QPlainTextEdit::textChanged);
+        typed->setParent(owner);
+        return {[typed, edit = QPointer<QPlainTextEdit>(edit)] {
+            return typed->count() > 0 || !edit || !edit->hasFocus();
+        }};
+    }
+    // A list puts the keyboard on an item, which a screen reader then hears as focused.
+    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(stop);
+        iface && iface->role() == QAccessible::List) {
+        return {[stop = QPointer<QWidget>(stop)] {
+            QAccessibleInterface *list = stop ? QAccessible::queryAccessibleInterface(stop) : nullptr;
+            QAccessibleInterface *item = list ? list->focusChild() : nullptr;
+            return item && item->state().focused && item->state().selected;
+        }};
     }
     if (auto *button = qobject_cast<QAbstractButton *>(stop)) {
         auto *spy = new QSignalSpy(button, &QAbstractButton::clicked);

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void deleteTitle_data();
     void deleteTitle();
     void singleLine();
+    void spokenRow_data();
+    void spokenRow();
 };
 
 void TestTriggerLogic::trimmedName_data()
@@ -350,6 +352,26 @@ void TestTriggerLogic::singleLine()
     const QString exact = QString(60, u'x');
     QCOMPARE(TriggerTexts::deleteTitle(exact, 60),
              QStringLiteral("Delete \u201C") + exact + QStringLiteral("\u201D?"));
+}
+
+void TestTriggerLogic::spokenRow_data()
+{
+    QTest::addColumn<bool>("builtIn");
+    QTest::addColumn<int>("incidents");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("built-in, none") << true << 0 << false << QStringLiteral("Built-in, 0 incidents");
+    QTest::newRow("one") << true << 1 << false << QStringLiteral("Built-in, 1 incident");
+    QTest::newRow("custom, hidden") << false << 12 << true
+                                    << QStringLiteral("Custom, 12 incidents, hidden from chips");
+}
+
+void TestTriggerLogic::spokenRow()
+{
+    QFETCH(bool, builtIn);
+    QFETCH(int, incidents);
+    QFETCH(bool, hidden);
+    QTEST(TriggerTexts::spokenRow(builtIn, incidents, hidden), "spoken");
 }
 
 QTEST_GUILESS_MAIN(TestTriggerLogic)

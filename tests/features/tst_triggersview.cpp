@@ -6,11 +6,12 @@
 #include "features/triggers/TriggerRow.h"
 #include "features/triggers/TriggersView.h"
 #include "models/Store.h"
-#include "support/StoredRecords.h"
 #include "support/ModelFixture.h"
+#include "support/StoredRecords.h"
 #include "support/TestSupport.h"
 #include "ui/ChunkyButton.h"
 #include "ui/DialogCard.h"
+#include "ui/FocusRing.h"
 #include "ui/GXTextField.h"
 #include "ui/IconButton.h"
 #include "ui/LiveQueries.h"
@@ -20,6 +21,7 @@
 #include "ui/ThemedLabel.h"
 #include "ui/TriggerGrid.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -54,6 +56,11 @@ private Q_SLOTS:
     void overlongNameIsRefusedWithAReason();
     void nameLimitCountsWhatTheMessageSays_data();
     void nameLimitCountsWhatTheMessageSays();
+    void rowButtonsAreOneStopWalkedWithArrows_data();
+    void rowButtonsAreOneStopWalkedWithArrows();
+    void keyboardStaysWithAMovedOrDeletedRow();
+    void rowsReadAsNamedListItems();
+    void emojiGridEntersAtTheChosenEmojiAndMovesWithArrows();
 
 private:
     void makePage(std::function<void()> systemPicker = {});
@@ -605,6 +612,134 @@ void TestTriggersView::nameLimitCountsWhatTheMessageSays()
     QTest::keyClick(edit, Qt::Key_Return);
     QTRY_COMPARE(m_page->rows().size(), 11);
     QCOMPARE(storedTriggers().last().name, expected);
+}
+
+void TestTriggersView::rowButtonsAreOneStopWalkedWithArrows_data()
+{
+    // From a row and button (0 up, 1 down, 2 hide, 3 delete) a key lands on another; the list holds
+    // the ten built-ins and then two custom triggers, so only rows 10 and 11 have a delete button.
+    QTest::addColumn<int>("fromRow");
+    QTest::addColumn<int>("fromButton");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("toRow");
+    QTest::addColumn<int>("toButton");
+    QTest::newRow("down keeps the column") << 0 << 1 << int(Qt::Key_Down) << 1 << 1;
+    QTest::newRow("right to the hide button") << 0 << 1 << int(Qt::Key_Right) << 0 << 2;
+    QTest::newRow("right past a built-in's missing delete") << 0 << 2 << int(Qt::Key_Right) << 1 << 0;
+    QTest::newRow("left past the first row's disabled up stays") << 0 << 1 << int(Qt::Key_Left) << 0 << 1;
+    QTest::newRow("up over built-ins to a delete above") << 11 << 3 << int(Qt::Key_Up) << 10 << 3;
+    QTest::newRow("down from the last delete stays") << 11 << 3 << int(Qt::Key_Down) << 11 << 3;
+    QTest::newRow("up from a delete without one above stays") << 10 << 3 << int(Qt::Key_Up) << 10 << 3;
+    QTest::newRow("home to the first usable button") << 5 << 2 << int(Qt::Key_Home) << 0 << 1;
+    QTest::newRow("end to the last delete") << 3 << 0 << int(Qt::Key_End) << 11 << 3;
+}
+
+// The buttons of every row make one Tab stop between the page list and the add card; the arrows
+// move among them as they stand, four to a row, past the ones that cannot be used.
+void TestTriggersView::rowButtonsAreOneStopWalkedWithArrows()
+{
+    QFETCH(int, fromRow);
+    QFETCH(int, fromButton);
+    QFETCH(int, key);
+    QFETCH(int, toRow);
+    QFETCH(int, toButton);
+    m_fx->model->addTrigger(QStringLiteral("Jira"), QStringLiteral("🎫"));
+    m_fx->model->addTrigger(QStringLiteral("Fax"), QStringLiteral("📠"));
+    makePage();
+    QTRY_COMPARE(m_page->rows().size(), 12);
+    const auto button = [this](int row, int which) -> QWidget * {
+        TriggerRow *r = m_page->rows().at(row);
+        const QList<QWidget *> buttons{r->upButton(), r->downButton(), r->hideButton(), r->deleteButton()};
+        return buttons.at(which);
+    };
+    button(fromRow, fromButton)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), button(toRow, toButton));
+
+    // One stop: Tab leaves the rows for the add card, Shift+Tab comes back to the same button.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_page->addCard()->emojiButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), button(toRow, toButton));
+}
+
+// Moving a row up to the top or deleting the row with the keyboard on it leaves the keyboard in
+// the list, on the row it was on or the one now in its place.
+void TestTriggersView::keyboardStaysWithAMovedOrDeletedRow()
+{
+    m_fx->model->addTrigger(QStringLiteral("Jira"), QStringLiteral("🎫"));
+    m_fx->model->addTrigger(QStringLiteral("Fax"), QStringLiteral("📠"));
+    makePage();
+    QTRY_COMPARE(m_page->rows().size(), 12);
+    TriggerRow *email = rowFor(QStringLiteral("email"));
+    email->upButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(email->upButton(), Qt::Key_Space);
+    QTRY_COMPARE(rowKeys().first(), QStringLiteral("email"));
+    QVERIFY(!email->upButton()->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), email->downButton());
+    QVERIFY(FocusRing::shows(email->downButton()));
+
+    TriggerRow *jira = m_page->rows().at(10);
+    const QString fax = m_page->rows().at(11)->trigger().key;
+    jira->deleteButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(jira->deleteButton(), Qt::Key_Space);
+    QVERIFY(m_host->center()->dialog());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(m_page->rows().size(), 11);
+    // The row now in its place (the last one) has the keyboard.
+    TriggerRow *now = rowFor(fax);
+    QVERIFY(now);
+    QVERIFY2(now->isAncestorOf(QApplication::focusWidget()),
+             qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                    : QStringLiteral("nowhere")));
+}
+
+// To a screen reader the list is a list of triggers whose items say the name, the kind, the count
+// and whether the trigger is left out of the chips.
+void TestTriggersView::rowsReadAsNamedListItems()
+{
+    m_fx->seed(m_fx->now, QStringLiteral("bug"));
+    Trigger email = m_fx->model->allTriggers().at(1);
+    m_fx->model->setTriggerHidden(email, true);
+    makePage();
+    QTRY_VERIFY(rowFor(QStringLiteral("email"))->trigger().isHidden);
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(rowFor(QStringLiteral("bug")));
+    QCOMPARE(row->role(), QAccessible::ListItem);
+    QCOMPARE(row->text(QAccessible::Name), QStringLiteral("Bug, Built-in, 1 incident"));
+    QCOMPARE(row->parent()->role(), QAccessible::List);
+    QCOMPARE(row->parent()->text(QAccessible::Name), QStringLiteral("Triggers"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(rowFor(QStringLiteral("email")))->text(QAccessible::Name),
+             QStringLiteral("Email, Built-in, 0 incidents, hidden from chips"));
+    // The row follows the store.
+    m_fx->model->log(EventSource::shortcut, AppContext{}, QStringLiteral("bug"));
+    QTRY_COMPARE(row->text(QAccessible::Name), QStringLiteral("Bug, Built-in, 2 incidents"));
+}
+
+// The emoji grid is one Tab stop that the keyboard enters on the chosen emoji (said to be the
+// chosen one); the arrows move six to a row, and Space picks.
+void TestTriggersView::emojiGridEntersAtTheChosenEmojiAndMovesWithArrows()
+{
+    makePage();
+    m_page->setNewEmoji(QStringLiteral("🧨"));
+    m_page->openEmojiPicker();
+    EmojiPicker *picker = m_page->emojiPicker();
+    QVERIFY(picker);
+    QTRY_VERIFY(picker->cells().at(2)->isVisible());
+    QCOMPARE(QApplication::focusWidget(), picker->cells().at(2));
+    QVERIFY(QAccessible::queryAccessibleInterface(picker->cells().at(2))->state().selected);
+    QVERIFY(!QAccessible::queryAccessibleInterface(picker->cells().at(0))->state().selected);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), picker->cells().at(8));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), picker->cells().at(9));
+    // Tab goes on to the free field, not from cell to cell.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), picker->customField()->lineEdit());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), picker->cells().at(9));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(m_page->newEmoji(), EmojiPool::picker().at(9));
+    QVERIFY(!m_host->center()->popup());
 }
 
 QTEST_MAIN(TestTriggersView)

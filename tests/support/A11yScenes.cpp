@@ -1,17 +1,26 @@
 #include "support/A11yScenes.h"
 
 #include "features/dashboard/DashboardView.h"
+#include "features/history/EventDetailView.h"
+#include "features/history/HistoryList.h"
+#include "features/history/HistoryView.h"
 #include "features/onboarding/OnboardingView.h"
 #include "features/overview/OverviewView.h"
 #include "features/panel/MenuPanelView.h"
 #include "features/toast/HUDView.h"
+#include "features/triggers/AddTriggerCard.h"
+#include "features/triggers/TriggerRow.h"
+#include "features/triggers/TriggersView.h"
 #include "models/Store.h"
 #include "ui/ChunkyButton.h"
 #include "ui/DialogCard.h"
 #include "ui/GXDropdown.h"
+#include "ui/GXTextField.h"
+#include "ui/IconButton.h"
 #include "ui/OverlayCenter.h"
 #include "ui/OverlayHost.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -74,6 +83,22 @@ QList<GXOption> sounds()
     return {GXOption{QStringLiteral("thunk"), QStringLiteral("Thunk"), QStringLiteral("🔨"), false},
             GXOption{QStringLiteral("boing"), QStringLiteral("Boing"), std::nullopt, false},
             GXOption{QStringLiteral("off"), QStringLiteral("Off"), std::nullopt, true}};
+}
+
+// The history page, its top row chosen (a meeting an hour ago) and its editor beside the list; the
+// keyboard where the window put it.
+HistoryView *historyWithEditor(A11yScene &s)
+{
+    auto *page = static_cast<HistoryView *>(dashboard(s, DashboardTab::history)->page());
+    page->step(+1);
+    return page;
+}
+
+// The triggers page with one custom trigger after the ten built-in ones.
+TriggersView *triggersWithCustom(A11yScene &s)
+{
+    s.fixture->model->addTrigger(QStringLiteral("Jira"), QStringLiteral("🎫"));
+    return static_cast<TriggersView *>(dashboard(s, DashboardTab::triggers)->page());
 }
 
 } // namespace
@@ -177,6 +202,66 @@ QList<A11ySceneRow> a11yScenes()
                  qWarning("toast not shown");
          },
          {}},
+
+        // The history and triggers pages with their overlays.
+        {QStringLiteral("history"),
+         [](A11yScene &s) { dashboard(s, DashboardTab::history); },
+         {QStringLiteral("History"), QStringLiteral("Filter by trigger"),
+          QStringLiteral("Search notes & apps"), QStringLiteral("Incidents")}},
+        {QStringLiteral("history with the editor"),
+         [](A11yScene &s) { historyWithEditor(s); },
+         {QStringLiteral("History"), QStringLiteral("Filter by trigger"),
+          QStringLiteral("Search notes & apps"), QStringLiteral("Incidents"),
+          QStringLiteral("Delete incident"), QStringLiteral("Meeting"), QStringLiteral("Note")}},
+        {QStringLiteral("history delete confirmation"),
+         [](A11yScene &s) {
+             historyWithEditor(s)->detail()->askDelete();
+             auto *view = static_cast<DashboardView *>(s.window.get());
+             s.trap = view->overlayHost()->layer(OverlayLayer::Kind::Dialog)->content();
+         },
+         {QStringLiteral("Delete"), QStringLiteral("Cancel")}},
+        {QStringLiteral("history row menu"),
+         [](A11yScene &s) {
+             HistoryList *list = historyWithEditor(s)->list();
+             list->setFocus(Qt::TabFocusReason);
+             QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint());
+             QApplication::sendEvent(list, &menuKey);
+             s.trap = OverlayCenter::of(list)->popup()->content;
+         },
+         {QStringLiteral("Delete incident")}},
+        {QStringLiteral("triggers"),
+         [](A11yScene &s) { dashboard(s, DashboardTab::triggers); },
+         {QStringLiteral("Triggers"), QStringLiteral("Move down"), QStringLiteral("Pick an icon"),
+          QStringLiteral("Name, e.g. Jira")}},
+        {QStringLiteral("trigger row's controls"),
+         [](A11yScene &s) {
+             triggersWithCustom(s)->rows().last()->deleteButton()->setFocus(Qt::TabFocusReason);
+         },
+         {QStringLiteral("Delete"), QStringLiteral("Pick an icon"), QStringLiteral("Name, e.g. Jira"),
+          QStringLiteral("Triggers")}},
+        {QStringLiteral("add card"),
+         [](A11yScene &s) {
+             GXTextField *name = triggersWithCustom(s)->addCard()->nameField();
+             name->setText(QStringLiteral("Printer"));
+             name->setFocus(Qt::TabFocusReason);
+         },
+         {QStringLiteral("Name, e.g. Jira"), QStringLiteral("Save trigger"), QStringLiteral("Triggers"),
+          QStringLiteral("Move down"), QStringLiteral("Pick an icon")}},
+        {QStringLiteral("emoji pop-over"),
+         [](A11yScene &s) {
+             QWidget *content = nullptr;
+             QWidget *window = hostWindow(s, &content);
+             window->resize(1000, 760);
+             window->layout()->setContentsMargins(0, 0, 0, 0);
+             // With an emoji picker installed, as the button beside the free field needs.
+             auto *page = new TriggersView(*s.fixture->model, [] {});
+             window->layout()->addWidget(page);
+             showActive(window);
+             page->openEmojiPicker();
+             s.trap = OverlayCenter::of(window)->popup()->content;
+         },
+         {QStringLiteral("🤡"), QStringLiteral("Or type any emoji"),
+          QStringLiteral("Open the system emoji picker")}},
     };
 }
 

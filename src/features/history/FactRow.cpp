@@ -1,6 +1,7 @@
 #include "features/history/FactRow.h"
 
 #include "ui/Fonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Labels.h"
 #include "ui/Paint.h"
 #include "ui/Theme.h"
@@ -35,6 +36,8 @@ FactValue::FactValue(QWidget *parent) : QWidget(parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // Read as the text it draws.
+    KitAccessible::setRole(this, QAccessible::StaticText);
 }
 
 void FactValue::setText(const QString &text)

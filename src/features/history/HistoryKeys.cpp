@@ -12,9 +12,9 @@ Action decide(int key, Qt::KeyboardModifiers modifiers, const State &state)
         return Action::PassOn;
     switch (key) {
     case Qt::Key_Down:
-        return Action::StepDown;
+        return state.arrowsTaken ? Action::PassOn : Action::StepDown;
     case Qt::Key_Up:
-        return Action::StepUp;
+        return state.arrowsTaken ? Action::PassOn : Action::StepUp;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
         return state.selectedExists ? Action::AskDelete : Action::PassOn;
@@ -28,12 +28,17 @@ Action decide(int key, Qt::KeyboardModifiers modifiers, const State &state)
 std::optional<qsizetype> stepTarget(const QList<qint64> &visibleIds, std::optional<qint64> selection,
                                     int offset)
 {
-    if (visibleIds.isEmpty())
-        return std::nullopt;
     const qsizetype at = selection ? visibleIds.indexOf(*selection) : -1;
-    if (at < 0)
+    return stepTarget(visibleIds.size(), at < 0 ? std::nullopt : std::optional(at), offset);
+}
+
+std::optional<qsizetype> stepTarget(qsizetype count, std::optional<qsizetype> selectedRow, int offset)
+{
+    if (count <= 0)
+        return std::nullopt;
+    if (!selectedRow || *selectedRow < 0 || *selectedRow >= count)
         return 0;
-    return std::clamp<qsizetype>(at + offset, 0, visibleIds.size() - 1);
+    return std::clamp<qsizetype>(*selectedRow + offset, 0, count - 1);
 }
 
 } // namespace HistoryKeys

@@ -1,11 +1,15 @@
 #include "features/history/HistoryList.h"
 
 #include "features/history/EventRow.h"
+#include "features/history/HistoryListAccessible.h"
 #include "features/history/IncidentText.h"
+#include "ui/FocusRing.h"
+#include "ui/KitAccessible.h"
 #include "ui/Theme.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
@@ -24,7 +28,11 @@ constexpr qsizetype kKeptQuotes = 256;
 HistoryList::HistoryList(QWidget *parent) : QAbstractScrollArea(parent), m_scroll(new QVariantAnimation(this))
 {
     setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab only: a click selects a row and leaves the keyboard where the page puts it.
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::install();
+    HistoryListAccessible::install();
+    setAccessibleName(QStringLiteral("Incidents"));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
@@ -108,6 +116,7 @@ void HistoryList::setContent(const HistoryEvents &events, const QList<Trigger> &
         return;
     }
     m_hovered = -1;
+    ++m_generation;
     updateScrollRange();
     viewport()->update();
 }
@@ -125,9 +134,23 @@ void HistoryList::setSelection(std::optional<qint64> id)
 {
     if (m_selection == id)
         return;
+    // The focus border goes round the whole list while no listed row is chosen.
+    const auto bordersAll = [this] { return !m_selection || itemOfId(*m_selection) < 0; };
+    const bool before = bordersAll();
     updateRowOf(m_selection);
     m_selection = id;
+    m_selectedEvent = -1;
+    if (hasFocus() && (before || bordersAll()))
+        viewport()->update();
     updateRowOf(m_selection);
+    announceSelection();
+}
+
+void HistoryList::announceSelection()
+{
+    if (!QAccessible::isActive() || !hasFocus() || !m_selection)
+        return;
+    KitAccessible::focusMoved(HistoryListAccessible::rowInterface(this, *m_selection));
 }
 
 QList<qint64> HistoryList::rowIds() const
@@ -145,6 +168,80 @@ qint64 HistoryList::idOf(qsizetype event) const
     return m_events.at(event).id;
 }
 
+qsizetype HistoryList::eventOf(qint64 id, qsizetype *hint) const
+{
+    const auto holds = [&](qsizetype i) { return i >= 0 && i < m_events.size() && m_events.at(i).id == id; };
+    if (hint && holds(*hint))
+        return *hint;
+    const bool selected = m_selection && *m_selection == id;
+    if (selected && holds(m_selectedEvent))
+        return m_selectedEvent;
+    // Only after the incidents changed under a row asked for again: the index is kept from then on.
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < m_events.size(); ++i) {
+        if (m_events.at(i).id == id) {
+            found = i;
+            break;
+        }
+    }
+    if (hint)
+        *hint = found;
+    if (selected)
+        m_selectedEvent = found;
+    return found;
+}
+
+std::optional<qint64> HistoryList::idAtRow(qsizetype row) const
+{
+    const qsizetype item = m_layout.itemOfRow(row);
+    if (item < 0)
+        return std::nullopt;
+    return idOf(m_layout.items()[item].event);
+}
+
+std::optional<qsizetype> HistoryList::rowOf(qint64 id, qsizetype *hint) const
+{
+    const qsizetype row = m_layout.rowOfItem(m_layout.itemOfEvent(eventOf(id, hint)));
+    return row < 0 ? std::nullopt : std::optional(row);
+}
+
+QRect HistoryList::rowRectAt(qsizetype row) const
+{
+    const qsizetype item = m_layout.itemOfRow(row);
+    return item < 0 ? QRect() : itemRect(m_layout.items()[item]).toAlignedRect();
+}
+
+std::optional<qsizetype> HistoryList::rowAt(const QPoint &pos) const
+{
+    const qsizetype row = m_layout.rowOfItem(rowItemAt(pos));
+    return row < 0 ? std::nullopt : std::optional(row);
+}
+
+bool HistoryList::rowShows(qsizetype row) const
+{
+    const QRect r = rowRectAt(row);
+    return !r.isEmpty() && r.intersects(viewport()->rect());
+}
+
+QString HistoryList::rowName(qsizetype row) const
+{
+    const qsizetype item = m_layout.itemOfRow(row);
+    if (item < 0)
+        return QString();
+    const VorpEvent &incident = m_events.at(m_layout.items()[item].event);
+    const QLocale locale;
+    return IncidentText::spokenRow(
+        locale.toString(m_calendar.toLocal(incident.timestamp).time(), IncidentText::shortTimeFormat(locale)),
+        incident.appName, info(m_triggers, incident.triggerKey).name,
+        IncidentText::shownNoteLine(incident.note));
+}
+
+QString HistoryList::rowDay(qsizetype row) const
+{
+    const qsizetype item = m_layout.itemOfRow(row);
+    return item < 0 ? QString() : dayTitle(m_groups[m_layout.items()[item].group].date);
+}
+
 qreal HistoryList::scroll() const
 {
     return verticalScrollBar()->value();
@@ -157,10 +254,7 @@ QRectF HistoryList::itemRect(const HistoryListLayout::Item &item) const
 
 qsizetype HistoryList::itemOfId(qint64 id) const
 {
-    for (qsizetype i = 0; i < m_events.size(); ++i)
-        if (m_events.at(i).id == id)
-            return m_layout.itemOfEvent(i);
-    return -1;
+    return m_layout.itemOfEvent(eventOf(id));
 }
 
 QRect HistoryList::rowRect(qint64 id) const
@@ -281,6 +375,14 @@ void HistoryList::paintEvent(QPaintEvent *event)
         const QRectF r(kSide, pinned->y - top, viewport()->width() - 2 * kSide, m_layout.headerHeight());
         EventRow::paintHeader(p, r, dayTitle(group.date), int(group.events.size()));
     }
+    if (FocusRing::shows(this)) {
+        // On the selected row where it is listed, else round the whole list.
+        const qsizetype selected = m_selection ? itemOfId(*m_selection) : -1;
+        if (selected >= 0)
+            FocusRing::paint(p, itemRect(items[selected]), 10);
+        else
+            FocusRing::paint(p, QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 15);
+    }
     if (m_quotes.size() > kKeptQuotes) {
         QHash<qint64, KeptQuote> kept;
         for (const qint64 id : inView)
@@ -337,10 +439,42 @@ void HistoryList::mousePressEvent(QMouseEvent *event)
 
 void HistoryList::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        // The menu key: the selected row's menu, under its time.
+        const QRect row = m_selection ? rowRect(*m_selection) : QRect();
+        if (!row.isEmpty() && row.intersects(viewport()->rect()))
+            Q_EMIT rowContextMenu(*m_selection, viewport()->mapToGlobal(row.bottomLeft() + QPoint(12, 0)));
+        return;
+    }
     const qsizetype i = rowItemAt(event->pos());
     if (i < 0)
         return;
     Q_EMIT rowContextMenu(idOf(m_layout.items()[i].event), event->globalPos());
+}
+
+void HistoryList::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain &&
+        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        Q_EMIT activated();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void HistoryList::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+    // Qt tells a screen reader of the list after this; the row follows on the next turn.
+    QMetaObject::invokeMethod(this, &HistoryList::announceSelection, Qt::QueuedConnection);
+}
+
+void HistoryList::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 bool HistoryList::viewportEvent(QEvent *event)

@@ -13,7 +13,9 @@ class QVariantAnimation;
 
 // The history page's list: day sections of incident rows under a pinned day header. It lays out
 // every row as numbers and paints only those in view, so a list of 100,000 incidents costs no
-// more to show or scroll than one of twenty.
+// more to show or scroll than one of twenty. One Tab stop: the page's keys walk its rows, the
+// selected row wears the focus border, and a screen reader hears a list whose items are the rows
+// (HistoryListAccessible), the selected one focused as the keys move.
 class HistoryList : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -29,6 +31,22 @@ public:
 
     // The incident ids of the rows from top to bottom.
     QList<qint64> rowIds() const;
+    // The rows one by one, counted from the top (headers left out); none of these walks the list.
+    qsizetype rowCount() const { return m_layout.rowCount(); }
+    std::optional<qint64> idAtRow(qsizetype row) const;
+    // The row of a listed incident; none when the filter or the search leaves it out. `hint`, an
+    // index into the incidents where it may still be, spares a search.
+    std::optional<qsizetype> rowOf(qint64 id, qsizetype *hint = nullptr) const;
+    // A row's rectangle in viewport coordinates, and whether any of it shows.
+    QRect rowRectAt(qsizetype row) const;
+    // The row under a viewport point (the pinned header hides what is below it).
+    std::optional<qsizetype> rowAt(const QPoint &pos) const;
+    bool rowShows(qsizetype row) const;
+    // What a screen reader says of a row: its time, application, trigger and note, and its day.
+    QString rowName(qsizetype row) const;
+    QString rowDay(qsizetype row) const;
+    // Advances whenever the rows are laid out anew (not for a refresh that kept every row in place).
+    quint64 generation() const { return m_generation; }
     const HistoryListLayout &listLayout() const { return m_layout; }
     // A row's rectangle in viewport coordinates; empty when the incident is not listed.
     QRect rowRect(qint64 id) const;
@@ -41,6 +59,8 @@ public:
 Q_SIGNALS:
     void rowClicked(qint64 id);
     void rowContextMenu(qint64 id, const QPoint &globalPos);
+    // Space or Return on the list.
+    void activated();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -49,12 +69,19 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
     qint64 idOf(qsizetype event) const;
+    // The index of an incident among those held; -1 when it is not held.
+    qsizetype eventOf(qint64 id, qsizetype *hint = nullptr) const;
     qsizetype itemOfId(qint64 id) const;
+    // Tells a screen reader that the keyboard is on the selected row (while the list has it).
+    void announceSelection();
     qreal scroll() const;
     QRectF itemRect(const HistoryListLayout::Item &item) const;
     // The incident row under a viewport point, or -1 (the pinned header hides what is below it).
@@ -72,6 +99,8 @@ private:
     QDateTime m_now;
     HistoryListLayout m_layout;
     std::optional<qint64> m_selection;
+    mutable qsizetype m_selectedEvent = -1; // where the selected incident was last found
+    quint64 m_generation = 0;
     qsizetype m_hovered = -1;
     mutable QHash<QDate, QString> m_titles;
     struct KeptQuote

@@ -42,6 +42,29 @@ qsizetype HistoryListLayout::itemOfEvent(qsizetype event) const
     return event >= 0 && event < m_itemOfEvent.size() ? m_itemOfEvent[event] : -1;
 }
 
+qsizetype HistoryListLayout::itemOfRow(qsizetype row) const
+{
+    if (row < 0 || row >= rowCount())
+        return -1;
+    // Group g's rows start at row m_headerItem[g] - g: the last group starting at or before `row`.
+    qsizetype lo = 0, hi = m_headerItem.size() - 1;
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (m_headerItem[mid] - mid <= row)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return row + lo + 1;
+}
+
+qsizetype HistoryListLayout::rowOfItem(qsizetype item) const
+{
+    if (item < 0 || item >= m_items.size() || m_items[item].event < 0)
+        return -1;
+    return item - m_items[item].group - 1;
+}
+
 std::optional<HistoryListLayout::Pinned> HistoryListLayout::pinned(qreal scroll) const
 {
     if (m_headerItem.isEmpty())

@@ -37,6 +37,13 @@ public:
     // The item of an incident's row; -1 when it is not listed.
     qsizetype itemOfEvent(qsizetype event) const;
 
+    // The rows alone, headers left out, counted from the top (what a screen reader lists).
+    qsizetype rowCount() const { return m_items.size() - m_headerItem.size(); }
+    // The item of the row-th row; -1 outside the rows.
+    qsizetype itemOfRow(qsizetype row) const;
+    // The row an item is; -1 for a header and outside the items.
+    qsizetype rowOfItem(qsizetype item) const;
+
     // The header pinned at the top for scroll offset `scroll`: its group and its top in content
     // coordinates (it stays at the top until its section's last row pushes it up). None above the
     // first header.

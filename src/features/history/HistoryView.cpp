@@ -8,13 +8,17 @@
 #include "ui/BrutalCard.h"
 #include "ui/DialogCard.h"
 #include "ui/EmptyHint.h"
+#include "ui/FocusRing.h"
 #include "ui/GXDropdown.h"
 #include "ui/GXTextField.h"
+#include "ui/KitAccessible.h"
 #include "ui/OverlayCenter.h"
 #include "ui/OverlayHost.h"
 #include "ui/PageHeader.h"
 #include "ui/PageRefresh.h"
+#include "ui/RovingFocus.h"
 #include "ui/StickyNote.h"
+#include "ui/TabOrder.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -39,6 +43,7 @@ HistoryView::HistoryView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     toolRow->setContentsMargins(0, 0, 0, 0);
     toolRow->setSpacing(10);
     m_dropdown = new GXDropdown({}, m_filter, 180, 210, false);
+    m_dropdown->setAccessibleName(QStringLiteral("Filter by trigger"));
     connect(m_dropdown, &GXDropdown::selectionChanged, this,
             [this](const QVariant &value) { setFilter(value.toString()); });
     toolRow->addWidget(m_dropdown, 0, Qt::AlignVCenter);
@@ -62,6 +67,11 @@ HistoryView::HistoryView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     m_list = new HistoryList;
     connect(m_list, &HistoryList::rowClicked, this, &HistoryView::clickRow);
     connect(m_list, &HistoryList::rowContextMenu, this, &HistoryView::openRowMenu);
+    // Space or Return on the list picks the top row when none of its rows is chosen yet.
+    connect(m_list, &HistoryList::activated, this, [this] {
+        if (!m_selection || !m_list->rowOf(*m_selection))
+            step(0);
+    });
     m_listStack->addWidget(m_empty);
     m_listStack->addWidget(m_list);
     mainRow->addWidget(card);
@@ -75,6 +85,8 @@ HistoryView::HistoryView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     m_detailStack->addWidget(noteArea);
     m_detailScroll = new QScrollArea;
     m_detailScroll->setFrameShape(QFrame::NoFrame);
+    // It shows no focus of its own; the editor's controls take the keyboard.
+    m_detailScroll->setFocusPolicy(Qt::NoFocus);
     m_detailScroll->setWidgetResizable(true);
     m_detailScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_detailScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -208,18 +220,33 @@ void HistoryView::clearSelection()
 
 void HistoryView::step(int offset)
 {
-    const QList<qint64> rows = m_list->rowIds();
-    const auto target = HistoryKeys::stepTarget(rows, m_selection, offset);
+    // By the rows' places in the list: a step never walks 100,000 of them.
+    const auto target = HistoryKeys::stepTarget(
+        m_list->rowCount(), m_selection ? m_list->rowOf(*m_selection) : std::nullopt, offset);
     if (!target)
         return;
     m_keyboardMoved = true;
-    setSelection(rows.at(*target));
+    if (const auto id = m_list->idAtRow(*target))
+        setSelection(*id);
+}
+
+void HistoryView::keepKeyboardOutOf(QWidget *leaving)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!leaving || !focus || !leaving->isAncestorOf(focus))
+        return;
+    // The keyboard goes back to the list rather than nowhere.
+    if (m_list->isVisible())
+        m_list->setFocus(Qt::OtherFocusReason);
+    else
+        m_searchField->setFocus(Qt::OtherFocusReason);
 }
 
 void HistoryView::showDetail()
 {
     const std::optional<VorpEvent> event = selected();
     if (!event) {
+        keepKeyboardOutOf(m_detail);
         delete m_detail;
         m_detailStack->setCurrentIndex(0);
         return;
@@ -228,6 +255,7 @@ void HistoryView::showDetail()
         m_detail->setEvent(*event, m_triggers);
     } else {
         // Another incident gets a fresh editor; the old one saves its note as it goes.
+        keepKeyboardOutOf(m_detail);
         delete m_detail;
         auto *holder = new QWidget;
         auto *pad = new QVBoxLayout(holder);
@@ -241,6 +269,8 @@ void HistoryView::showDetail()
         pad->addWidget(m_detail);
         pad->addStretch(1);
         m_detailScroll->setWidget(holder);
+        // The editor's controls come after the list in the Tab order, as they stand on screen.
+        TabOrder::follow(m_list, holder);
     }
     m_detailStack->setCurrentIndex(1);
 }
@@ -265,11 +295,15 @@ void HistoryView::openRowMenu(qint64 id, const QPoint &globalPos)
     if (!center || !center->host())
         return;
     auto *row = new MenuRow(std::nullopt, QStringLiteral("Delete incident"), false, true);
+    // The keyboard lands on the one row (the overlay puts it inside the pop-over).
+    row->setFocusPolicy(Qt::TabFocus);
     connect(row, &QAbstractButton::clicked, this, [this, id] {
         if (const auto event = eventById(id))
             askDelete(*event);
     });
     auto *menu = new QWidget;
+    KitAccessible::setRole(menu, QAccessible::List);
+    menu->setAccessibleName(QStringLiteral("Incident"));
     auto *layout = new QVBoxLayout(menu);
     layout->setContentsMargins(5, 5, 5, 5);
     layout->addWidget(row);
@@ -288,6 +322,11 @@ HistoryKeys::State HistoryView::keyState() const
         state.popupOpen = center->popup().has_value();
         state.dialogOpen = center->dialog().has_value() || center->modal();
     }
+    // A group that moves with the arrows (the sidebar's pages, the editor's chips) keeps them while
+    // it shows that it has the keyboard: where the user brought the keyboard on purpose. The focus
+    // the window gives the page list when it opens shows nothing, and the arrows walk the list then;
+    // a drop-down opens on Space and Return and leaves Up and Down to the list.
+    state.arrowsTaken = RovingFocus::isItem(focus) && FocusRing::shows(focus);
     state.hasSelection = m_selection.has_value();
     state.selectedExists = selected().has_value();
     return state;

@@ -74,6 +74,8 @@ private:
     void recompute();
     void setSelection(std::optional<qint64> id);
     void showDetail();
+    // Moves the keyboard to the list when it is inside `leaving`, which is about to go.
+    void keepKeyboardOutOf(QWidget *leaving);
     void openRowMenu(qint64 id, const QPoint &globalPos);
     std::optional<VorpEvent> eventById(qint64 id) const;
     HistoryKeys::State keyState() const;

@@ -3,6 +3,7 @@
 #include "models/EventSource.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 #include <algorithm>
 
 namespace IncidentText {
@@ -67,6 +68,18 @@ std::optional<QString> shownNoteLine(const std::optional<QString> &note, qsizety
 bool hasNoteLine(const std::optional<QString> &note)
 {
     return note && !std::all_of(note->begin(), note->end(), isTrimmed);
+}
+
+QString spokenRow(const QString &time, const std::optional<QString> &app, const QString &trigger,
+                  const std::optional<QString> &noteLine)
+{
+    QStringList parts{time};
+    if (app && !app->trimmed().isEmpty())
+        parts << *app;
+    parts << trigger;
+    if (noteLine)
+        parts << *noteLine;
+    return parts.join(QStringLiteral(", "));
 }
 
 std::optional<QString> storedNote(const QString &text)

@@ -22,6 +22,11 @@ std::optional<QString> shownNoteLine(const std::optional<QString> &note, qsizety
 // Whether noteLine() gives a line, without building it.
 bool hasNoteLine(const std::optional<QString> &note);
 
+// What a screen reader says of a row: its time, its application when known, its trigger's name and
+// its quote line when there is one, in that order ("09:41, Slack, Meeting, “again”").
+QString spokenRow(const QString &time, const std::optional<QString> &app, const QString &trigger,
+                  const std::optional<QString> &noteLine);
+
 // What a note field's text stores: the empty text is no note; anything else (blanks too) as typed.
 std::optional<QString> storedNote(const QString &text);
 

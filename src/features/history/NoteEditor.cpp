@@ -1,7 +1,9 @@
 #include "features/history/NoteEditor.h"
 
 #include "features/history/NoteDocument.h"
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Paint.h"
 #include "ui/Theme.h"
 
@@ -179,6 +181,13 @@ NoteEditor::NoteEditor(const QString &text, QWidget *parent) : QWidget(parent), 
     m_field->document()->setDocumentMargin(0);
     NoteDocument::setText(*m_field->document(), text);
     m_field->installEventFilter(this);
+    // The note is one control: the field inside takes the keyboard, and the paper wears the border.
+    setFocusProxy(m_field);
+    FocusRing::install();
+    KitAccessible::setRole(this, QAccessible::Grouping);
+    setAccessibleName(QStringLiteral("Note"));
+    setAccessibleDescription(hint());
+    m_field->setAccessibleName(QStringLiteral("Note"));
     connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
         placeField();
         update();
@@ -298,6 +307,7 @@ void NoteEditor::paintEvent(QPaintEvent *)
     p.setFont(hintFont());
     p.setPen(Theme::stickyInk.opacity(0.45).resolve());
     p.drawText(paper.adjusted(8, 8, -8, -8), Qt::AlignRight | Qt::AlignBottom, hint());
+    FocusRing::paintFor(p, this, paper, 2);
 }
 
 void NoteEditor::mousePressEvent(QMouseEvent *event)
@@ -325,6 +335,7 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event)
         }
         case QEvent::FocusIn:
             m_editing = true;
+            setAccessibleDescription(hint());
             update();
             break;
         case QEvent::FocusOut:
@@ -332,9 +343,10 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event)
             if (static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason ||
                 static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
                 break;
+            update(); // the focus border goes
             if (m_editing) {
                 m_editing = false;
-                update();
+                setAccessibleDescription(hint());
                 Q_EMIT committed();
             }
             break;

@@ -49,6 +49,8 @@ EmojiButton::EmojiButton(QWidget *parent) : HoverButton(parent)
 void EmojiButton::setEmoji(const QString &emoji)
 {
     m_emoji = emoji;
+    // A screen reader hears the icon chosen now after the button's name.
+    setAccessibleDescription(emoji);
     update();
 }
 

@@ -5,7 +5,9 @@
 #include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "ui/GXTextField.h"
+#include "ui/KitAccessible.h"
 #include "ui/Paint.h"
+#include "ui/RovingFocus.h"
 #include "ui/Theme.h"
 
 #include <QGridLayout>
@@ -38,7 +40,7 @@ void EmojiCell::paintEvent(QPaintEvent *)
 
 EmojiPicker::EmojiPicker(Pick pick, const QStringList &emojis, std::function<void()> openSystemPicker,
                          QWidget *parent)
-    : QWidget(parent), m_pick(std::move(pick)),
+    : QWidget(parent), m_pick(std::move(pick)), m_keys(new RovingFocus(this, EmojiPool::columns)),
       m_custom(new GXTextField(QStringLiteral("Or type any emoji"), std::nullopt, false))
 {
     auto *column = new QVBoxLayout(this);
@@ -58,6 +60,7 @@ EmojiPicker::EmojiPicker(Pick pick, const QStringList &emojis, std::function<voi
         grid->addWidget(cell, i / EmojiPool::columns, i % EmojiPool::columns);
         m_cells << cell;
     }
+    m_keys->setItems(QList<QWidget *>(m_cells.begin(), m_cells.end()));
     auto *centred = new QHBoxLayout;
     centred->addStretch(1);
     centred->addLayout(grid);
@@ -78,6 +81,16 @@ EmojiPicker::EmojiPicker(Pick pick, const QStringList &emojis, std::function<voi
         free->addWidget(m_system);
     }
     column->addLayout(free);
+}
+
+void EmojiPicker::setChosen(const QString &emoji)
+{
+    for (EmojiCell *cell : std::as_const(m_cells)) {
+        const bool chosen = cell->emoji() == emoji;
+        KitAccessible::setSelected(cell, chosen);
+        if (chosen)
+            m_keys->setCurrent(cell);
+    }
 }
 
 void EmojiPicker::submitCustom()

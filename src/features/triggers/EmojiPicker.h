@@ -8,6 +8,7 @@
 
 class GXTextField;
 class GhostButton;
+class RovingFocus;
 
 // One emoji of the picker's grid: the emoji on a faint ink tint while hovered, deeper pressed.
 class EmojiCell : public HoverButton
@@ -27,7 +28,8 @@ private:
 
 // The emoji pop-over: a grid of emoji, a free field whose first character is taken on Return,
 // and a button that starts an installed emoji picker (left out when there is none). A choice is
-// reported only through `pick`; the owner decides what it does.
+// reported only through `pick`; the owner decides what it does. The grid is one Tab stop (the
+// chosen emoji, else the first) whose arrows move among the cells.
 class EmojiPicker : public QWidget
 {
     Q_OBJECT
@@ -44,10 +46,13 @@ public:
 
     // Submitting the free field: picks its first character; an empty field does nothing.
     void submitCustom();
+    // The emoji chosen now: its cell is where Tab enters the grid, and reads as selected.
+    void setChosen(const QString &emoji);
 
 private:
     Pick m_pick;
     QList<EmojiCell *> m_cells;
+    RovingFocus *m_keys;
     GXTextField *m_custom;
     GhostButton *m_system = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "ui/FixedDigits.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
+#include "ui/KitAccessible.h"
 #include "ui/Paint.h"
 #include "ui/Theme.h"
 
@@ -51,6 +52,8 @@ TriggerRow::TriggerRow(QWidget *parent)
       m_buttons(new QWidget(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // An item of the page's list of triggers, named by the trigger, its buttons inside it.
+    KitAccessible::setRole(this, QAccessible::ListItem);
     auto *buttons = new QHBoxLayout(m_buttons);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(2);
@@ -84,6 +87,11 @@ void TriggerRow::setTrigger(const Trigger &trigger, int position, int triggerCou
     m_incidents = incidentCount;
     const TriggerRowState state =
         TriggerRowState::of(position, triggerCount, trigger.isBuiltIn, trigger.isHidden);
+    // A button that is about to be disabled hands the keyboard to one of the row's that stays
+    // usable (the first row's Move up after a move to the top), not to whatever follows the list.
+    const bool keepUp = state.upEnabled, keepDown = state.downEnabled;
+    if ((m_up->hasFocus() && !keepUp) || (m_down->hasFocus() && !keepDown))
+        (keepUp ? m_up : keepDown ? m_down : m_hide)->setFocus(Qt::OtherFocusReason);
     m_up->setEnabled(state.upEnabled);
     m_down->setEnabled(state.downEnabled);
     m_hide->setSymbol(state.hideSymbol);
@@ -91,7 +99,9 @@ void TriggerRow::setTrigger(const Trigger &trigger, int position, int triggerCou
     m_hide->setAccessibleName(state.hideHelp);
     m_delete->setEnabled(state.deleteShown);
     m_delete->setVisible(state.deleteShown);
-    setAccessibleName(trigger.name);
+    // All of it in the name: a screen reader says the row's name as the keyboard enters its buttons.
+    setAccessibleName(TriggerTexts::singleLine(trigger.name) + QStringLiteral(", ") +
+                      TriggerTexts::spokenRow(trigger.isBuiltIn, incidentCount, trigger.isHidden));
     update();
 }
 

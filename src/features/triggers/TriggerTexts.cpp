@@ -75,4 +75,14 @@ QString deleteMessage()
     return QStringLiteral("Its incidents become uncategorized. The suffering remains on record.");
 }
 
+QString spokenRow(bool isBuiltIn, int incidents, bool isHidden)
+{
+    QString text =
+        kind(isBuiltIn) + QStringLiteral(", ") +
+        (incidents == 1 ? QStringLiteral("1 incident") : QStringLiteral("%1 incidents").arg(incidents));
+    if (isHidden)
+        text += QStringLiteral(", hidden from chips");
+    return text;
+}
+
 } // namespace TriggerTexts

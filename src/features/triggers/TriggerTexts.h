@@ -18,4 +18,8 @@ QString singleLine(const QString &name);
 QString deleteTitle(const QString &name, int maxCharacters = 60);
 QString deleteMessage();
 
+// What a screen reader hears of a row after its name: its kind, its count with its noun, and
+// whether it is left out of the quick chips ("Built-in, 1 incident, hidden from chips").
+QString spokenRow(bool isBuiltIn, int incidents, bool isHidden);
+
 } // namespace TriggerTexts

@@ -13,11 +13,16 @@
 #include "ui/BrutalCard.h"
 #include "ui/DialogCard.h"
 #include "ui/GXTextField.h"
+#include "ui/IconButton.h"
+#include "ui/KitAccessible.h"
 #include "ui/OverlayCenter.h"
 #include "ui/PageHeader.h"
 #include "ui/PageRefresh.h"
 #include "ui/PageScroll.h"
+#include "ui/RovingFocus.h"
+#include "ui/TabOrder.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -27,6 +32,7 @@
 namespace {
 
 constexpr qreal kPickerWidth = 262;
+constexpr int kRowButtons = 4;
 
 // The hairline between two rows.
 class RowDivider : public QWidget
@@ -50,7 +56,8 @@ protected:
 TriggersView::TriggersView(AppModel &model, std::function<void()> openSystemPicker, QWidget *parent)
     : QWidget(parent), m_model(model), m_openSystemPicker(std::move(openSystemPicker)),
       m_listCard(new BrutalCard(8, Theme::card, 16, 4)), m_list(new QVBoxLayout(m_listCard)),
-      m_addCard(new AddTriggerCard), m_newEmoji(EmojiPool::first())
+      m_addCard(new AddTriggerCard), m_newEmoji(EmojiPool::first()),
+      m_rowKeys(new RovingFocus(this, kRowButtons))
 {
     QVBoxLayout *column = nullptr;
     makePageScroll(this, &column, 26);
@@ -59,6 +66,8 @@ TriggersView::TriggersView(AppModel &model, std::function<void()> openSystemPick
 
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
+    KitAccessible::setRole(m_listCard, QAccessible::List);
+    m_listCard->setAccessibleName(QStringLiteral("Triggers"));
     m_listCard->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     // The list and the add card stand 22 apart from edge to edge, their slabs in the gap and the
     // padding, so the list's names get all the width the add card leaves them.
@@ -104,10 +113,29 @@ void TriggersView::refresh()
         row->setTrigger(trigger, i, int(triggers.size()), counts.value(trigger.key, 0));
         m_list->addWidget(row);
         m_rows << row;
+        // Rows come before the add card in the Tab order, in the order they stand.
+        TabOrder::follow(i == 0 ? static_cast<QWidget *>(m_listCard) : m_rows.at(i - 1)->deleteButton(), row);
         if (i + 1 < triggers.size()) {
             if (m_dividers.size() <= i)
                 m_dividers << new RowDivider;
             m_list->addWidget(m_dividers.at(i));
+        }
+    }
+    // The rows' buttons are one Tab stop; the arrows move among them as they stand, four to a row.
+    QList<QWidget *> buttons;
+    for (TriggerRow *row : std::as_const(m_rows))
+        buttons << row->upButton() << row->downButton() << row->hideButton() << row->deleteButton();
+    m_rowKeys->setItems(buttons);
+    // A deleted row with the keyboard on it hands it to the row now in its place.
+    for (TriggerRow *gone : std::as_const(previous)) {
+        if (!gone->isAncestorOf(QApplication::focusWidget()) || m_rows.isEmpty())
+            continue;
+        TriggerRow *next = m_rows.at(qMin<qsizetype>(gone->position(), m_rows.size() - 1));
+        for (IconButton *button : {next->upButton(), next->downButton(), next->hideButton()}) {
+            if (button->isEnabled()) {
+                m_rowKeys->focus(button);
+                break;
+            }
         }
     }
     qDeleteAll(previous);
@@ -172,6 +200,7 @@ void TriggersView::openEmojiPicker()
                 center->dismiss();
         },
         EmojiPool::picker(), m_openSystemPicker);
+    picker->setChosen(m_newEmoji);
     m_picker = picker;
     overlay->setPopup(OverlayCenter::Popup{anchor, kPickerWidth, false, new PopoverSurface(picker)});
     overlay->watchEscape();

@@ -11,6 +11,7 @@ class AddTriggerCard;
 class AppModel;
 class BrutalCard;
 class PageHeader;
+class RovingFocus;
 class QVBoxLayout;
 class TriggerRow;
 
@@ -59,4 +60,5 @@ private:
     AddTriggerCard *m_addCard;
     QString m_newEmoji;
     QPointer<EmojiPicker> m_picker;
+    RovingFocus *m_rowKeys;
 };
