@@ -123,8 +123,9 @@ ActProbe probeFor(QWidget *stop, QObject *owner)
     if (auto *button = qobject_cast<QAbstractButton *>(stop)) {
         auto *spy = new QSignalSpy(button, &QAbstractButton::clicked);
         spy->setParent(owner);
+        // A toggle (a kit switch, Qt's check box) leaves Return to the window's default action.
         const auto *kit = qobject_cast<HoverButton *>(button);
-        return {[spy] { return spy->count() > 0; }, !kit || kit->clicksOnReturn()};
+        return {[spy] { return spy->count() > 0; }, kit ? kit->clicksOnReturn() : !button->isCheckable()};
     }
     return {};
 }
