@@ -38,12 +38,23 @@ QString barRowText(const QWidget *w)
     return text;
 }
 
-// A button that stands for one of a set (a page, a skin, a theme) and says whether it is the chosen one.
+bool isRadio(const QWidget *widget)
+{
+    return widget->property(roleProperty).toInt() == QAccessible::RadioButton;
+}
+
+// A button that stands for one of a set (a page, a skin, a theme) and says whether it is the chosen one:
+// a radio button is checked, anything else selected.
 void selectedState(const QAbstractButton *button, QAccessible::State &s)
 {
     const QVariant selected = button->property(selectedProperty);
     if (!selected.isValid())
         return;
+    if (isRadio(button)) {
+        s.checkable = true;
+        s.checked = selected.toBool();
+        return;
+    }
     s.selectable = true;
     s.selected = selected.toBool();
 }
@@ -196,7 +207,10 @@ void setSelected(QWidget *widget, bool selected)
     widget->setProperty(selectedProperty, selected);
     if (before.isValid() && before.toBool() != selected) {
         QAccessible::State changed;
-        changed.selected = true;
+        if (isRadio(widget))
+            changed.checked = true;
+        else
+            changed.selected = true;
         stateChanged(widget, changed);
     }
 }

@@ -18,7 +18,8 @@ void install();
 // name and description then name it. Set before anything asks for the widget's interface, i.e. in
 // its constructor.
 void setRole(QWidget *widget, QAccessible::Role role);
-// A button that stands for one of a set (a page, a skin, a theme): selectable, and selected or not.
+// A button that stands for one of a set (a page, a skin, a theme): selectable, and selected or not; with
+// the role of a radio button, checked or not.
 void setSelected(QWidget *widget, bool selected);
 // A kit label (ThemedLabel and the like) that heads a page or a card: a heading instead of plain text.
 void markHeading(QWidget *label);

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace {
@@ -71,6 +72,11 @@ void RovingFocus::focus(QWidget *item)
         return;
     setCurrent(item);
     item->setFocus(Qt::OtherFocusReason);
+    // As Tab does, the arrows bring the control into view on a page that scrolls (a long list).
+    for (QWidget *w = item->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(w))
+            scroll->ensureWidgetVisible(item);
+    }
 }
 
 int RovingFocus::indexOf(const QObject *item) const

@@ -24,7 +24,8 @@ public:
     // The item Tab reaches; moving the keyboard there is the caller's business.
     QWidget *current() const;
     void setCurrent(QWidget *item);
-    // Moves the keyboard to `item` (and makes it the current one).
+    // Moves the keyboard to `item` (and makes it the current one), bringing it into view on a page
+    // that scrolls.
     void focus(QWidget *item);
 
     // Whether `widget` is an item of some group, i.e. moves the keyboard with the arrow keys (a view

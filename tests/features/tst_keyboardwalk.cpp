@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -38,9 +39,15 @@ void press(const A11yScene &s, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
     QTest::keyClick(target ? target : s.window.get(), key, modifiers);
 }
 
+// Whether the whole of `widget` is on screen, not cut off by a scrolling page around it.
+bool inView(QWidget *widget)
+{
+    return widget->visibleRegion().boundingRect() == widget->rect();
+}
+
 // The stops one key after another reaches, from where the keyboard is, until it comes back to the
-// first stop (or gives up).
-QList<QWidget *> walk(const A11yScene &s, bool forward)
+// first stop (or gives up). A stop the key left out of view goes into `hidden`.
+QList<QWidget *> walk(const A11yScene &s, bool forward, QStringList *hidden = nullptr)
 {
     QList<QWidget *> stops;
     if (QWidget *start = focusOf(s))
@@ -52,9 +59,20 @@ QList<QWidget *> walk(const A11yScene &s, bool forward)
             break;
         if (stops.contains(now))
             break; // a loop that skips the start: the comparison of names tells
+        if (hidden && !inView(now))
+            *hidden << nameOf(now);
         stops << now;
     }
     return stops;
+}
+
+// Scrolls the pages around `stop` to show it, as the Tab key that reaches it does.
+void bringIntoView(QWidget *stop)
+{
+    for (QWidget *w = stop->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(w))
+            scroll->ensureWidgetVisible(stop);
+    }
 }
 
 QStringList names(const QList<QWidget *> &stops)
@@ -131,8 +149,9 @@ ActProbe probeFor(QWidget *stop, QObject *owner)
     if (auto *button = qobject_cast<QAbstractButton *>(stop)) {
         auto *spy = new QSignalSpy(button, &QAbstractButton::clicked);
         spy->setParent(owner);
+        // A toggle (a kit switch, Qt's check box) leaves Return to the window's default action.
         const auto *kit = qobject_cast<HoverButton *>(button);
-        return {[spy] { return spy->count() > 0; }, !kit || kit->clicksOnReturn()};
+        return {[spy] { return spy->count() > 0; }, kit ? kit->clicksOnReturn() : !button->isCheckable()};
     }
     return {};
 }
@@ -176,8 +195,11 @@ void TestKeyboardWalk::tabReachesEveryControlInOrder()
     if (stops.isEmpty())
         QSKIP("shown without taking the keyboard from the application in front");
     QWidget *start = focusOf(*s);
-    const QList<QWidget *> forward = walk(*s, true);
+    QStringList hidden;
+    const QList<QWidget *> forward = walk(*s, true, &hidden);
     QCOMPARE(names(forward), stops);
+    QVERIFY2(hidden.isEmpty(),
+             qPrintable(QStringLiteral("Tab left out of view: ") + hidden.join(QStringLiteral(", "))));
     // Round the end, Tab came back to where it started, and never left a modal on the way.
     QCOMPARE(focusOf(*s), start ? start : forward.first());
     for (QWidget *stop : forward) {
@@ -186,6 +208,7 @@ void TestKeyboardWalk::tabReachesEveryControlInOrder()
             QVERIFY2(s->trap->isAncestorOf(stop) || s->trap == stop,
                      qPrintable(nameOf(stop) + QStringLiteral(" is behind the modal")));
         stop->setFocus(Qt::TabFocusReason);
+        bringIntoView(stop);
         QVERIFY2(showsFocus(s->window.get(), stop),
                  qPrintable(nameOf(stop) + QStringLiteral(" shows no focus")));
     }

@@ -112,17 +112,18 @@ void TestRecorderDecision::texts_data()
     QTest::addColumn<QString>("actual");
     QTest::addColumn<QString>("expected");
     QTest::newRow("shortcut held") << SettingsText::shortcutHint(true)
-                                   << QStringLiteral(
-                                          "Works from any app. No special permission needed.");
+                                   << QStringLiteral("Works from any app. No special permission needed.");
     QTest::newRow("shortcut refused")
         << SettingsText::shortcutHint(false)
         << QStringLiteral("That shortcut is taken by something else. Try another.");
     QTest::newRow("refused by the desktop's portal")
         << SettingsText::shortcutHint(false, true)
-        << QStringLiteral("The desktop did not bind this shortcut. Add a custom shortcut in your desktop's keyboard "
-                          "settings that runs: xdg-open 'grumblix://log?source=shortcut'");
-    QTest::newRow("held through the portal") << SettingsText::shortcutHint(true, true)
-                                             << QStringLiteral("Works from any app. No special permission needed.");
+        << QStringLiteral(
+               "The desktop did not bind this shortcut. Add a custom shortcut in your desktop's keyboard "
+               "settings that runs: xdg-open 'grumblix://log?source=shortcut'");
+    QTest::newRow("held through the portal")
+        << SettingsText::shortcutHint(true, true)
+        << QStringLiteral("Works from any app. No special permission needed.");
     QTest::newRow("the desktop kept its own key")
         << SettingsText::shortcutHint(true, true, QStringLiteral("Meta+P"))
         << QStringLiteral(
@@ -144,6 +145,27 @@ void TestRecorderDecision::texts_data()
                              << QStringLiteral(
                                     "This build has no update feed: your package manager keeps Grumblix "
                                     "up to date.");
+    // What a screen reader hears of the recorder: key names, never the symbols on the caps.
+    QTest::newRow("recorder, the default") << SettingsText::recorderName(Shortcut::defaultShortcut(), false)
+                                           << QStringLiteral("Panic shortcut: Alt+Shift+F");
+    QTest::newRow("recorder, recording") << SettingsText::recorderName(Shortcut::defaultShortcut(), true)
+                                         << QStringLiteral("Panic shortcut: recording");
+    QTest::newRow("spoken, a key with a symbol")
+        << SettingsText::spokenShortcut(
+               RecorderDecision::decide(Qt::Key_Tab, Qt::ControlModifier, QStringLiteral("\t")).shortcut)
+        << QStringLiteral("Ctrl+Tab");
+    QTest::newRow("spoken, an arrow")
+        << SettingsText::spokenShortcut(Shortcut{Qt::Key_Left, alt | super, QStringLiteral("\u2190")})
+        << QStringLiteral("Alt+Super+Left");
+    QTest::newRow("spoken, Return") << SettingsText::spokenShortcut(
+                                           Shortcut{Qt::Key_Return, ctrl, QStringLiteral("\u21A9")})
+                                    << QStringLiteral("Ctrl+Return");
+    QTest::newRow("spoken, a named key stays")
+        << SettingsText::spokenShortcut(Shortcut{Qt::Key_F5, ctrl | shift, QStringLiteral("F5")})
+        << QStringLiteral("Ctrl+Shift+F5");
+    QTest::newRow("spoken, a sign without a name stays")
+        << SettingsText::spokenShortcut(Shortcut{Qt::Key_Slash, ctrl, QStringLiteral("/")})
+        << QStringLiteral("Ctrl+/");
     QTest::newRow("export failure")
         << SettingsText::exportFailed(QStringLiteral("grumblix-2026-12-10.csv"),
                                       QStringLiteral("Permission denied"))

@@ -1,4 +1,5 @@
 #include "features/report/ReportShareLinks.h"
+#include "features/report/ReportSpoken.h"
 #include "features/report/ReportWeek.h"
 #include "services/WeeklyReport.h"
 
@@ -27,6 +28,10 @@ private Q_SLOTS:
     void fileName();
     void postUrl_data();
     void postUrl();
+    void spokenWeek_data();
+    void spokenWeek();
+    void spokenSummary_data();
+    void spokenSummary();
 };
 
 void TestReportRules::initialOffset_data()
@@ -179,6 +184,81 @@ void TestReportRules::postUrl()
     // Blanks travel percent-encoded, never raw.
     QVERIFY(!url.toEncoded().contains(' '));
     QVERIFY(url.toEncoded().contains("%20"));
+}
+
+void TestReportRules::spokenWeek_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("week");
+    QTest::newRow("this week") << 0 << QStringLiteral("this week");
+    QTest::newRow("last week") << -1 << QStringLiteral("last week");
+    QTest::newRow("two back, not in capitals") << -2 << QStringLiteral("Feb 17 \u2013 Feb 23");
+}
+
+void TestReportRules::spokenWeek()
+{
+    QFETCH(int, offset);
+    QFETCH(QString, week);
+    const QTimeZone zone("Europe/Berlin");
+    const QDateTime now(QDate(2025, 3, 5), QTime(15, 0), zone);
+    const WeeklyReport report = WeeklyReport::build({}, {}, offset, now, Calendar(zone));
+    QCOMPARE(ReportSpoken::week(offset, report), week);
+    QCOMPARE(ReportSpoken::previewName(offset, report, ReportTheme::incident),
+             QStringLiteral("Report card of %1, Incident Form theme").arg(week));
+}
+
+void TestReportRules::spokenSummary_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("previous");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("an empty week") << 0 << 0 << QString() << QString() << QStringLiteral("0 incidents.");
+    QTest::newRow("one, none the week before")
+        << 1 << 0 << QString() << QString() << QStringLiteral("1 incident.");
+    QTest::newRow("fewer") << 5 << 10 << QString() << QString()
+                           << QStringLiteral("5 incidents, 50% fewer than the week before.");
+    QTest::newRow("as many") << 4 << 4 << QString() << QString()
+                             << QStringLiteral("4 incidents, as many as the week before.");
+    QTest::newRow("every figure")
+        << 12 << 10 << QStringLiteral("Meeting") << QStringLiteral("Bold strategy.\nAgain.")
+        << QStringLiteral(
+               "12 incidents, 20% more than the week before. Worst day: Tuesday, 5. Peak time: "
+               "14:20. Top trigger: Meeting, 4. Top app: Meeting, 4. Verdict: Bold strategy. Again.");
+    QTest::newRow("a name that looks like a placeholder stays as it is")
+        << 3 << 0 << QStringLiteral("%2 and %1") << QString()
+        << QStringLiteral(
+               "3 incidents. Worst day: Tuesday, 5. Peak time: 14:20. Top trigger: %2 and %1, 4. Top "
+               "app: %2 and %1, 4.");
+    // A name from a hand-edited store can be a megabyte long: the screen reader gets its start.
+    const QString start = QString(200, QLatin1Char('x')) + QChar(0x2026);
+    QTest::newRow("a megabyte name") << 3 << 0 << QString(1'000'000, QLatin1Char('x')) << QString()
+                                     << QStringLiteral(
+                                            "3 incidents. Worst day: Tuesday, 5. Peak time: 14:20. "
+                                            "Top trigger: %1, 4. Top app: %1, 4.")
+                                            .arg(start);
+}
+
+void TestReportRules::spokenSummary()
+{
+    QFETCH(int, total);
+    QFETCH(int, previous);
+    QFETCH(QString, name);
+    QFETCH(QString, verdict);
+    QFETCH(QString, summary);
+    WeeklyReport report;
+    report.total = total;
+    report.previousTotal = previous;
+    report.verdict = verdict;
+    if (!name.isEmpty()) {
+        const QTimeZone zone("Europe/Berlin");
+        report.worstDay = DayBucket{QDateTime(QDate(2026, 12, 8), QTime(0, 0), zone), 5, false, false};
+        report.peakTime = QStringLiteral("14:20");
+        report.topTrigger = CountItem{QStringLiteral("t"), name, std::nullopt, std::nullopt, 4};
+        report.topApp = CountItem{name, name, std::nullopt, std::nullopt, 4};
+    }
+    QCOMPARE(ReportSpoken::summary(report, QLocale(QLocale::English, QLocale::UnitedStates)), summary);
 }
 
 QTEST_GUILESS_MAIN(TestReportRules)

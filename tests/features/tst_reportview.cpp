@@ -5,6 +5,7 @@
 #include "features/report/ReportFieldNotes.h"
 #include "features/report/ReportFiles.h"
 #include "features/report/ReportPreview.h"
+#include "features/report/ReportSpoken.h"
 #include "features/report/ReportThemeChip.h"
 #include "features/report/ReportView.h"
 #include "models/Prefs.h"
@@ -15,11 +16,14 @@
 #include "support/TestSupport.h"
 #include "support/WriteStandIns.h"
 #include "ui/ChunkyButton.h"
+#include "ui/FocusRing.h"
 #include "ui/OverlayCenter.h"
+#include "ui/PageHeader.h"
 #include "ui/Paint.h"
 #include "ui/SpringAnimator.h"
 #include "ui/ThemedLabel.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -27,6 +31,35 @@
 #include <QtTest>
 
 using namespace TestSupport;
+
+namespace {
+
+void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+QAccessibleInterface *accessible(QWidget *widget)
+{
+    return QAccessible::queryAccessibleInterface(widget);
+}
+
+// Pixels of `widget` in the focus border's red.
+int redPixels(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    const QColor red = Theme::red.resolve();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += qAbs(c.red() - red.red()) < 24 && qAbs(c.green() - red.green()) < 24 &&
+                     qAbs(c.blue() - red.blue()) < 24;
+        }
+    return count;
+}
+
+} // namespace
 
 // The report page offscreen over a real store: week steps, themes, the live report, and every way
 // the image leaves the page.
@@ -56,6 +89,10 @@ private Q_SLOTS:
     void shareMenuInTheDashboard();
     void otherPlacesOpenThePage();
     void fieldNoteOfAMegabyteNameShowsItsStart();
+    void themeChipsAreOneTabStopWithArrowsInside();
+    void weekStepsKeepTheKeyboardAndSayTheWeek();
+    void previewIsAPictureOfTheShownReport();
+    void shareMenuByTheKeyboard();
 
 private:
     std::unique_ptr<ReportView> page();
@@ -550,6 +587,172 @@ void TestReportView::fieldNoteOfAMegabyteNameShowsItsStart()
         QVERIFY(text.size() <= 1001);
     QVERIFY(shown.contains(QString(1000, u'W') + QChar(0x2026)));
     QVERIFY(!notes.grab().isNull());
+}
+
+void TestReportView::themeChipsAreOneTabStopWithArrowsInside()
+{
+    m_prefs->setReportTheme(QStringLiteral("receipt"));
+    auto view = page();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    const QList<ReportThemeChip *> &chips = view->chips();
+    const auto checked = [&] {
+        QList<int> on;
+        for (int i = 0; i < chips.size(); ++i) {
+            QAccessibleInterface *iface = accessible(chips[i]);
+            if (iface->role() != QAccessible::RadioButton ||
+                iface->text(QAccessible::Name) != chips[i]->text())
+                return QList<int>{-1};
+            if (iface->state().checked)
+                on << i;
+        }
+        return on;
+    };
+    QCOMPARE(checked(), QList<int>{3});
+
+    // Tab comes to the chosen chip, which shows the border it lacked.
+    QCOMPARE(redPixels(chips[3]), 0);
+    view->previousButton()->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), chips[3]);
+    QVERIFY(redPixels(chips[3]) > 20);
+
+    // The arrows move among the chips, two rows of four, and choose nothing.
+    key(Qt::Key_Home);
+    key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), chips[5]);
+    QVERIFY(FocusRing::shows(chips[5]));
+    QVERIFY(redPixels(chips[5]) > 20);
+    QCOMPARE(view->theme(), ReportTheme::receipt);
+
+    // Space and Return choose.
+    key(Qt::Key_Space);
+    QCOMPARE(view->theme(), ReportTheme::synthwave);
+    QCOMPARE(checked(), QList<int>{5});
+    key(Qt::Key_Right);
+    key(Qt::Key_Return);
+    QCOMPARE(m_prefs->reportTheme(), std::optional<QString>(QStringLiteral("blueprint")));
+    QCOMPARE(checked(), QList<int>{6});
+
+    // One stop: on to the actions, and back to the chosen chip.
+    key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), view->exportButton());
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), chips[6]);
+}
+
+void TestReportView::weekStepsKeepTheKeyboardAndSayTheWeek()
+{
+    auto view = page();
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    ChunkyButton *previous = view->previousButton();
+    ChunkyButton *next = view->nextButton();
+    const auto said = [](QWidget *w) { return accessible(w)->text(QAccessible::Description); };
+    QCOMPARE(said(previous), QStringLiteral("Showing this week"));
+    previous->setFocus(Qt::TabFocusReason);
+
+    key(Qt::Key_Return);
+    QCOMPARE(view->weekOffset(), -1);
+    QCOMPARE(QApplication::focusWidget(), previous);
+    QCOMPARE(said(previous), QStringLiteral("Showing last week"));
+    key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+    QCOMPARE(said(next), QStringLiteral("Showing last week"));
+
+    // Back at this week "Next week" goes out of reach; the keyboard stays with the week.
+    key(Qt::Key_Space);
+    QCOMPARE(view->weekOffset(), 0);
+    QVERIFY(!next->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), previous);
+    QVERIFY(FocusRing::shows(previous));
+    QCOMPARE(said(previous), QStringLiteral("Showing this week"));
+
+    // An older week is said in words, not in the capitals the label draws.
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    QCOMPARE(view->weekLabel(), QStringLiteral("NOV 23 \u2013 NOV 29"));
+    QCOMPARE(said(previous), QStringLiteral("Showing Nov 23 \u2013 Nov 29"));
+    QList<ThemedLabel *> labels = view->header()->findChildren<ThemedLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](ThemedLabel *label) {
+        return accessible(label)->text(QAccessible::Name) == QStringLiteral("Nov 23 \u2013 Nov 29");
+    }));
+}
+
+void TestReportView::previewIsAPictureOfTheShownReport()
+{
+    m_fixture->seed(m_fixture->now.addSecs(-3600), QStringLiteral("meeting"), QStringLiteral("Terminal"));
+    m_fixture->seed(m_fixture->now.addSecs(-7200), QStringLiteral("meeting"), QStringLiteral("Terminal"));
+    auto view = page();
+    QAccessibleInterface *preview = accessible(view->preview());
+    QCOMPARE(preview->role(), QAccessible::Graphic);
+    QCOMPARE(preview->text(QAccessible::Name), QStringLiteral("Report card of this week, Midnight theme"));
+    QCOMPARE(preview->text(QAccessible::Description), ReportSpoken::summary(view->report(), QLocale()));
+    QVERIFY(preview->text(QAccessible::Description).startsWith(QStringLiteral("2 incidents")));
+
+    // It follows the theme and the week.
+    view->pickTheme(ReportTheme::incident);
+    QCOMPARE(preview->text(QAccessible::Name),
+             QStringLiteral("Report card of this week, Incident Form theme"));
+    view->stepBack();
+    QCOMPARE(preview->text(QAccessible::Name),
+             QStringLiteral("Report card of last week, Incident Form theme"));
+    QVERIFY(preview->text(QAccessible::Description).startsWith(QStringLiteral("0 incidents")));
+
+    // What a post leaves to say is read out when it shows.
+    QCOMPARE(accessible(view->findChild<QWidget *>(QStringLiteral("pasteHint")))->role(),
+             QAccessible::Notification);
+}
+
+void TestReportView::shareMenuByTheKeyboard()
+{
+    m_model->setDashboardTab(DashboardTab::report);
+    DashboardView dashboard(*m_model);
+    dashboard.setPermissionRequest([] {});
+    dashboard.resize(1200, 800);
+    dashboard.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dashboard));
+    auto *view = qobject_cast<ReportView *>(dashboard.page());
+    QVERIFY(view);
+    view->setSavePathAsker([this](QWidget *, const QString &suggested) {
+        m_asked << suggested;
+        return QString();
+    });
+    OverlayCenter *center = OverlayCenter::of(view);
+    const auto focusName = [] { return accessible(QApplication::focusWidget())->text(QAccessible::Name); };
+
+    view->shareButton()->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    QVERIFY(center->popup());
+    // A menu named "Share", its entries menu items; the keyboard starts on the first.
+    QAccessibleInterface *menu = accessible(center->popup()->content->findChild<QWidget *>());
+    QCOMPARE(menu->role(), QAccessible::PopupMenu);
+    QCOMPARE(menu->text(QAccessible::Name), QStringLiteral("Share"));
+    QCOMPARE(accessible(QApplication::focusWidget())->role(), QAccessible::MenuItem);
+    QCOMPARE(focusName(), QStringLiteral("Copy image"));
+
+    // Up and Down go along the entries; Tab stays in the menu while it is open.
+    key(Qt::Key_Down);
+    QCOMPARE(focusName(), QStringLiteral("Save PNG\u2026"));
+    QVERIFY(FocusRing::shows(QApplication::focusWidget()));
+    key(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("Save PNG\u2026"));
+    key(Qt::Key_End);
+    QCOMPARE(focusName(), QStringLiteral("Show in file manager"));
+    key(Qt::Key_Up);
+    QCOMPARE(focusName(), QStringLiteral("Save PNG\u2026"));
+
+    // Escape closes it and gives the keyboard back to "Share…".
+    key(Qt::Key_Escape);
+    QTRY_VERIFY(!center->popup());
+    QCOMPARE(QApplication::focusWidget(), view->shareButton());
+
+    // Return on an entry does what a click does.
+    key(Qt::Key_Space);
+    QVERIFY(center->popup());
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    QTRY_VERIFY(!center->popup());
+    QCOMPARE(m_asked.size(), 1);
 }
 
 QTEST_MAIN(TestReportView)

@@ -1,5 +1,7 @@
 #include "features/dashboard/DashboardPages.h"
+#include "features/settings/RecorderDecision.h"
 #include "features/settings/SettingsDataCard.h"
+#include "features/settings/SettingsPanel.h"
 #include "features/settings/SettingsText.h"
 #include "features/settings/SettingsView.h"
 #include "features/settings/ShortcutRecorder.h"
@@ -9,12 +11,12 @@
 #include "models/CsvExport.h"
 #include "models/Prefs.h"
 #include "models/Store.h"
-#include "platform/Autostart.h"
 #include "services/HotKeyService.h"
 #include "services/NotificationService.h"
 #include "services/SoundService.h"
 #include "services/UpdateService.h"
 #include "support/FakeAudioOutput.h"
+#include "support/FakeAutostart.h"
 #include "support/FakeHotKeyBackend.h"
 #include "support/FakeNotifier.h"
 #include "support/ModelFixture.h"
@@ -22,12 +24,14 @@
 #include "support/WriteStandIns.h"
 #include "ui/ChunkyButton.h"
 #include "ui/ChunkySegmented.h"
+#include "ui/FocusRing.h"
 #include "ui/GXToggles.h"
 #include "ui/OverlayCenter.h"
 #include "ui/OverlayHost.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -44,25 +48,6 @@ using TestSupport::ModelFixture;
 namespace {
 
 constexpr quint32 ctrlAlt = Shortcut::controlBit | Shortcut::optionBit;
-
-class FakeAutostart : public Autostart
-{
-public:
-    bool isEnabled() const override { return enabled; }
-    bool setEnabled(bool on, QString *error) override
-    {
-        ++changes;
-        if (fail) {
-            *error = QStringLiteral("Could not write the autostart entry: Permission denied.");
-            return false;
-        }
-        enabled = on;
-        return true;
-    }
-    bool enabled = false;
-    bool fail = false;
-    int changes = 0;
-};
 
 QByteArray fileBytes(const QString &path)
 {
@@ -126,6 +111,24 @@ struct Rig
     QWidget window;
     SettingsView *view = nullptr;
 };
+
+// A key to whatever has the keyboard, as the user types it.
+void key(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : window, key, modifiers);
+}
+
+// Whether the whole of `widget` shows in the page, none of it scrolled away.
+bool inView(const QWidget *widget)
+{
+    return widget->visibleRegion().boundingRect() == widget->rect();
+}
+
+QAccessibleInterface *accessible(QWidget *widget)
+{
+    return QAccessible::queryAccessibleInterface(widget);
+}
 
 // The pixels of `widget` drawn in the focus ring's red.
 int ringPixels(QWidget *widget)
@@ -212,6 +215,10 @@ private Q_SLOTS:
     void recorderKeepsMenuShortcutsAway();
     void recorderRingOnlyWhenTabbedTo_data();
     void recorderRingOnlyWhenTabbedTo();
+    void recorderByTheKeyboardAlone();
+    void pickersAreOneTabStopWithArrowsInside_data();
+    void pickersAreOneTabStopWithArrowsInside();
+    void cardsAndPickersAreNamed();
     void refusedShortcutStaysStoredAndResetRestoresDefault();
     void shortcutTheDesktopKeepsIsExplained();
     void launchAtLoginShowsTheRealStateAfterAFailure();
@@ -1066,6 +1073,185 @@ void TestSettingsView::recorderRingOnlyWhenTabbedTo()
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &rig.window, Qt::Key_Tab);
     QVERIFY(button->hasFocus());
     QVERIFY(ringPixels(button) > 20);
+}
+
+void TestSettingsView::recorderByTheKeyboardAlone()
+{
+    Rig rig;
+    SettingsView &view = rig.build();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    ShortcutRecorder *recorder = view.recorder();
+    RecorderButton *button = recorder->button();
+    QAccessibleInterface *iface = accessible(button);
+    for (int i = 0; i < 60 && !button->hasFocus(); ++i)
+        key(&rig.window, Qt::Key_Tab);
+    QVERIFY(button->hasFocus());
+    // It says what it is for, what it holds and whether the desktop took it.
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Panic shortcut: Alt+Shift+F"));
+    QCOMPARE(iface->text(QAccessible::Description), view.shortcutNote()->text());
+    QVERIFY(!iface->state().checked);
+
+    key(&rig.window, Qt::Key_Space);
+    QVERIFY(recorder->isRecording());
+    QVERIFY(button->hasFocus());
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Panic shortcut: recording"));
+    QCOMPARE(iface->text(QAccessible::Description), RecorderButton::prompt());
+    QVERIFY(iface->state().checked);
+
+    // While it records, Tab and Shift+Tab are keys like any other: alone they beep and leave the
+    // keyboard where it is; with Ctrl, Tab is the new shortcut.
+    key(&rig.window, Qt::Key_Tab);
+    key(&rig.window, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(rig.beeps, 2);
+    QVERIFY(recorder->isRecording());
+    QVERIFY(button->hasFocus());
+    key(&rig.window, Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(!recorder->isRecording());
+    QCOMPARE(rig.f.model->shortcut(),
+             RecorderDecision::decide(Qt::Key_Tab, Qt::ControlModifier, "\t").shortcut);
+    QVERIFY(button->hasFocus());
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Panic shortcut: Ctrl+Tab"));
+    QVERIFY(!iface->state().checked);
+
+    // Return records as well; Escape, whatever comes with it, cancels and keeps the shortcut.
+    key(&rig.window, Qt::Key_Return);
+    QVERIFY(recorder->isRecording());
+    key(&rig.window, Qt::Key_Escape, Qt::ShiftModifier);
+    QVERIFY(!recorder->isRecording());
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Panic shortcut: Ctrl+Tab"));
+
+    // "Reset" is the next stop; once it has done its work the keyboard is back on the recorder.
+    key(&rig.window, Qt::Key_Tab);
+    QVERIFY(recorder->resetButton()->hasFocus());
+    QCOMPARE(accessible(recorder->resetButton())->text(QAccessible::Description),
+             QStringLiteral("Back to Alt+Shift+F"));
+    key(&rig.window, Qt::Key_Return);
+    QCOMPARE(rig.f.model->shortcut(), Shortcut::defaultShortcut());
+    QVERIFY(button->hasFocus());
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Panic shortcut: Alt+Shift+F"));
+}
+
+void TestSettingsView::pickersAreOneTabStopWithArrowsInside_data()
+{
+    QTest::addColumn<bool>("skins");
+    QTest::addColumn<QString>("stored");
+    // Tabs from the recorder to the group; the choice at the start, in the group's order.
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("skins") << true << QStringLiteral("arcade") << 1 << 5;
+    QTest::newRow("sounds") << false << QStringLiteral("gong") << 2 << 10;
+}
+
+void TestSettingsView::pickersAreOneTabStopWithArrowsInside()
+{
+    QFETCH(bool, skins);
+    QFETCH(QString, stored);
+    QFETCH(int, tabs);
+    QFETCH(int, chosen);
+    Rig rig;
+    if (skins)
+        rig.f.prefs->setButtonSkin(stored);
+    else
+        rig.f.prefs->setSound(stored);
+    SettingsView &view = rig.build();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    QList<QAbstractButton *> items;
+    if (skins)
+        items = QList<QAbstractButton *>(view.skinTiles().begin(), view.skinTiles().end());
+    else
+        items = QList<QAbstractButton *>(view.soundRows().begin(), view.soundRows().end());
+    const auto storedNow = [&] {
+        return skins ? rig.f.prefs->buttonSkin().value_or(QString()) : rig.f.prefs->sound();
+    };
+    const auto checked = [&] {
+        QList<int> on;
+        for (int i = 0; i < items.size(); ++i) {
+            QAccessibleInterface *iface = accessible(items[i]);
+            if (iface->role() != QAccessible::RadioButton || iface->text(QAccessible::Name).isEmpty())
+                return QList<int>{-1};
+            if (iface->state().checked)
+                on << i;
+        }
+        return on;
+    };
+    QWidget *window = &rig.window;
+    const auto focused = [] { return QApplication::focusWidget(); };
+
+    // A group of radio buttons, the chosen one checked; Tab comes to it and goes on past the rest.
+    QCOMPARE(checked(), QList<int>{chosen});
+    view.recorder()->button()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < tabs; ++i)
+        key(window, Qt::Key_Tab);
+    QCOMPARE(focused(), items[chosen]);
+    key(window, Qt::Key_Tab);
+    QVERIFY(!items.contains(focused()));
+    key(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), items[chosen]);
+
+    // The arrows move the keyboard, with its border, and leave the choice alone.
+    const int down = skins ? view.skinGrid()->columnCount() : 1;
+    QVERIFY(down >= 1);
+    key(window, Qt::Key_Down);
+    QCOMPARE(focused(), items[chosen + down]);
+    QVERIFY(FocusRing::shows(items[chosen + down]));
+    QVERIFY(ringPixels(items[chosen + down]) > 20);
+    QCOMPARE(storedNow(), stored);
+    key(window, Qt::Key_Up);
+    QCOMPARE(focused(), items[chosen]);
+    if (skins) {
+        key(window, Qt::Key_Right);
+        QCOMPARE(focused(), items[chosen + 1]);
+    }
+    // End and Home reach the ends, which the page scrolls into view.
+    key(window, Qt::Key_End);
+    QCOMPARE(focused(), items.last());
+    QVERIFY(inView(items.last()));
+    key(window, Qt::Key_Home);
+    QCOMPARE(focused(), items.first());
+    QVERIFY(inView(items.first()));
+
+    // Space and Return pick the one the keyboard is on.
+    key(window, Qt::Key_Space);
+    QCOMPARE(checked(), QList<int>{0});
+    QCOMPARE(storedNow(),
+             skins ? ButtonSkin(ButtonSkin::allCases().first()).rawValue() : QStringLiteral("off"));
+    key(window, skins ? Qt::Key_Right : Qt::Key_Down);
+    key(window, Qt::Key_Return);
+    QCOMPARE(checked(), QList<int>{1});
+    QCOMPARE(focused(), items[1]);
+
+    // Away and back, Tab comes to the new choice.
+    key(window, Qt::Key_Tab);
+    key(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), items[1]);
+}
+
+void TestSettingsView::cardsAndPickersAreNamed()
+{
+    Rig rig;
+    SettingsView &view = rig.build();
+    // Each card is a group named by its title, so moving into it says where the keyboard is.
+    QStringList cards;
+    for (SettingsPanel *panel : view.findChildren<SettingsPanel *>()) {
+        QAccessibleInterface *iface = accessible(panel);
+        QCOMPARE(iface->role(), QAccessible::Grouping);
+        cards << iface->text(QAccessible::Name);
+    }
+    std::sort(cards.begin(), cards.end());
+    QCOMPARE(cards, (QStringList{"Behavior", "Button skin", "Data", "Notifications", "Panic shortcut",
+                                 "Privacy", "Sound", "Updates"}));
+    // The look picker is named, and its segments say which is chosen.
+    QAccessibleInterface *look = accessible(view.look());
+    QCOMPARE(look->text(QAccessible::Name), QStringLiteral("Look"));
+    QVERIFY(look->child(0)->state().checked);
+    // A sound says what it sounds like.
+    QCOMPARE(accessible(view.soundRows().first())->text(QAccessible::Description),
+             subtitle(SoundChoice::off));
+    // A failure under a control is read out when it shows.
+    rig.autostart.fail = true;
+    click(view.launchAtLogin());
+    QCOMPARE(accessible(view.launchProblem())->role(), QAccessible::Notification);
+    QCOMPARE(accessible(view.launchProblem())->text(QAccessible::Name), view.launchProblem()->text());
 }
 
 QTEST_MAIN(TestSettingsView)

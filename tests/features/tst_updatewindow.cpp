@@ -6,6 +6,7 @@
 #include "support/SigningKey.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void upToDate();
     void attachedServiceGetsOneWindow();
     void verifiedDownloadIsReported();
+    void keysWorkAsInADialog();
 
 private:
     std::unique_ptr<UpdateService> makeService(const QUrl &feed);
@@ -231,6 +233,47 @@ void TestUpdateWindow::verifiedDownloadIsReported()
     QVERIFY(text.detail.contains(QLatin1String("opened with your system's installer")));
     QCOMPARE(visibleButtons(window), (QStringList{QStringLiteral("Done"), QStringLiteral("Show in Folder")}));
     snapshot(window, QStringLiteral("downloaded"));
+}
+
+void TestUpdateWindow::keysWorkAsInADialog()
+{
+    m_http->serve(QStringLiteral("/feed.xml"), feedWith(QStringLiteral("9.2.0"), m_http->url("/g.deb")));
+    auto service = makeService(m_http->url(QStringLiteral("/feed.xml")));
+    UpdateWindow window(*service);
+    window.present();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *automatic = window.findChild<QCheckBox *>();
+    const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    const auto focusText = [] {
+        auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        return button ? button->text() : QString();
+    };
+
+    // Tab goes along the row of controls as it reads.
+    automatic->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Tab);
+    QCOMPARE(focusText(), QStringLiteral("Close"));
+    key(Qt::Key_Tab);
+    QCOMPARE(focusText(), QStringLiteral("Check Now"));
+
+    // Return is the focused button; from a control that does not take it, the primary one.
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    key(Qt::Key_Return);
+    QVERIFY(!window.isVisible());
+    window.present();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    automatic->setFocus(Qt::TabFocusReason);
+    const bool checks = automatic->isChecked();
+    key(Qt::Key_Return);
+    QCOMPARE(automatic->isChecked(), checks);
+    QCOMPARE(service->state(), UpdateService::State::Checking);
+    QTRY_COMPARE(service->state(), UpdateService::State::Available);
+
+    // Escape closes it.
+    key(Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
 }
 
 QTEST_MAIN(TestUpdateWindow)

@@ -7,11 +7,19 @@
 #include "features/onboarding/OnboardingView.h"
 #include "features/overview/OverviewView.h"
 #include "features/panel/MenuPanelView.h"
+#include "features/report/ReportView.h"
+#include "features/settings/SettingsDataCard.h"
+#include "features/settings/SettingsView.h"
 #include "features/toast/HUDView.h"
 #include "features/triggers/AddTriggerCard.h"
 #include "features/triggers/TriggerRow.h"
 #include "features/triggers/TriggersView.h"
+#include "features/update/UpdateWindow.h"
 #include "models/Store.h"
+#include "services/HotKeyService.h"
+#include "services/UpdateService.h"
+#include "support/FakeAutostart.h"
+#include "support/FakeHotKeyBackend.h"
 #include "ui/ChunkyButton.h"
 #include "ui/DialogCard.h"
 #include "ui/GXDropdown.h"
@@ -48,13 +56,14 @@ void showActive(QWidget *window)
         qWarning("scene window not active");
 }
 
-DashboardView *dashboard(A11yScene &scene, DashboardTab tab, bool onboarded = true)
+DashboardView *dashboard(A11yScene &scene, DashboardTab tab, bool onboarded = true,
+                         PageServices services = {})
 {
     ModelFixture &f = *scene.fixture;
     seedWeek(f);
     f.prefs->setHasOnboarded(onboarded);
     f.model->setDashboardTab(tab);
-    auto *view = new DashboardView(*f.model);
+    auto *view = new DashboardView(*f.model, std::move(services));
     view->setPermissionRequest([] {});
     view->resize(1200, 820);
     scene.window.reset(view);
@@ -99,6 +108,74 @@ TriggersView *triggersWithCustom(A11yScene &s)
 {
     s.fixture->model->addTrigger(QStringLiteral("Jira"), QStringLiteral("🎫"));
     return static_cast<TriggersView *>(dashboard(s, DashboardTab::triggers)->page());
+}
+
+} // namespace
+
+namespace {
+
+// What the settings page works through in a scene, so every control of it is live: a shortcut grab,
+// start at login and an update feed on the loopback host that nothing answers. They hang on the
+// model, so they outlive the page.
+class SettingsSceneServices : public QObject
+{
+public:
+    explicit SettingsSceneServices(ModelFixture &f)
+        : QObject(f.model.get()), hotKeys(std::make_unique<FakeHotKeyBackend>()), updates(feed(), *f.prefs)
+    {
+    }
+
+    PageServices pages()
+    {
+        PageServices services;
+        services.settings.hotKeys = &hotKeys;
+        services.settings.updates = &updates;
+        services.settings.autostart = &autostart;
+        services.settings.applyAppearance = [] {};
+        services.settings.chooseExportFile = [](QWidget *, const QString &) { return QString(); };
+        return services;
+    }
+
+    HotKeyService hotKeys;
+    UpdateService updates;
+    FakeAutostart autostart;
+
+private:
+    static UpdateService::Config feed()
+    {
+        UpdateService::Config config;
+        config.feedUrl = QUrl(QStringLiteral("http://127.0.0.1:9/appcast.xml"));
+        config.allowLoopbackHttp = true;
+        return config;
+    }
+};
+
+// The settings page with a shortcut of the user's own (so "Reset" shows).
+SettingsView *settingsPage(A11yScene &s)
+{
+    ModelFixture &f = *s.fixture;
+    const Shortcut own{Qt::Key_K, Shortcut::controlBit | Shortcut::optionBit, QStringLiteral("K")};
+    own.save(*f.prefs);
+    f.model->setShortcut(own);
+    auto *services = new SettingsSceneServices(f);
+    return static_cast<SettingsView *>(dashboard(s, DashboardTab::settings, true, services->pages())->page());
+}
+
+// The report page, its files and links kept from the desktop: saving is cancelled, links open nowhere.
+ReportView *reportPage(A11yScene &s)
+{
+    auto *page = static_cast<ReportView *>(dashboard(s, DashboardTab::report)->page());
+    page->setSavePathAsker([](QWidget *, const QString &) { return QString(); });
+    page->setUrlOpener([](const QUrl &) { return true; });
+    return page;
+}
+
+QWidget *dialogOf(A11yScene &s)
+{
+    return static_cast<DashboardView *>(s.window.get())
+        ->overlayHost()
+        ->layer(OverlayLayer::Kind::Dialog)
+        ->content();
 }
 
 } // namespace
@@ -262,6 +339,65 @@ QList<A11ySceneRow> a11yScenes()
          },
          {QStringLiteral("🤡"), QStringLiteral("Or type any emoji"),
           QStringLiteral("Open the system emoji picker")}},
+        // The settings and report pages with their overlays.
+        {QStringLiteral("settings"),
+         [](A11yScene &s) { settingsPage(s); },
+         {QStringLiteral("Settings"),
+          QStringLiteral("Panic shortcut: Ctrl+Alt+K"),
+          QStringLiteral("Reset"),
+          QStringLiteral("Classic E-Stop"),
+          QStringLiteral("THUNK"),
+          QStringLiteral("Look"),
+          QStringLiteral("Show toast after the shortcut"),
+          QStringLiteral("Close the tray panel after logging"),
+          QStringLiteral("Show today's count in the tray"),
+          QStringLiteral("Launch at login"),
+          QStringLiteral("Check for updates automatically"),
+          QStringLiteral("Check now"),
+          QStringLiteral("Friday report, every Friday at 16:00"),
+          QStringLiteral("New personal record"),
+          QStringLiteral("Unusually calm day (17:00)"),
+          QStringLiteral("Allow notifications\u2026"),
+          QStringLiteral("Export CSV\u2026"),
+          QStringLiteral("Add demo data"),
+          QStringLiteral("Remove demo data"),
+          QStringLiteral("Erase everything\u2026")}},
+        {QStringLiteral("settings erase confirmation"),
+         [](A11yScene &s) {
+             settingsPage(s)->dataCard()->confirmErase();
+             s.trap = dialogOf(s);
+         },
+         {QStringLiteral("Erase everything"), QStringLiteral("Cancel")}},
+        {QStringLiteral("report"),
+         [](A11yScene &s) { reportPage(s); },
+         {QStringLiteral("Friday Report"), QStringLiteral("Previous week"), QStringLiteral("Midnight"),
+          QStringLiteral("Export PNG\u2026"), QStringLiteral("Copy image"), QStringLiteral("Share\u2026"),
+          QStringLiteral("Post on X"), QStringLiteral("LinkedIn")}},
+        {QStringLiteral("report of an earlier week"),
+         [](A11yScene &s) {
+             s.fixture->prefs->setReportTheme(QStringLiteral("receipt"));
+             reportPage(s)->stepBack();
+         },
+         {QStringLiteral("Friday Report"), QStringLiteral("Previous week"), QStringLiteral("Next week"),
+          QStringLiteral("Receipt"), QStringLiteral("Export PNG\u2026"), QStringLiteral("Copy image"),
+          QStringLiteral("Share\u2026"), QStringLiteral("Post on X"), QStringLiteral("LinkedIn")}},
+        {QStringLiteral("report share menu"),
+         [](A11yScene &s) {
+             ReportView *page = reportPage(s);
+             page->shareButton()->setFocus(Qt::TabFocusReason);
+             page->openShareMenu();
+             s.trap = OverlayCenter::of(page)->popup()->content;
+         },
+         {QStringLiteral("Copy image")}},
+        {QStringLiteral("update window"),
+         [](A11yScene &s) {
+             auto *services = new SettingsSceneServices(*s.fixture);
+             auto *window = new UpdateWindow(services->updates);
+             s.window.reset(window);
+             showActive(window);
+         },
+         {QStringLiteral("Automatically check for updates"), QStringLiteral("Close"),
+          QStringLiteral("Check Now")}},
     };
 }
 

@@ -7,13 +7,16 @@
 #include "ui/GXDropdown.h"
 #include "ui/GXToggles.h"
 #include "ui/IconButton.h"
+#include "ui/KitAccessible.h"
 #include "ui/OverlayHost.h"
+#include "ui/RovingFocus.h"
 #include "ui/SpringAnimator.h"
 #include "ui/ThemedLabel.h"
 #include "ui/TriggerGrid.h"
 
 #include <QAccessible>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -86,6 +89,7 @@ private Q_SLOTS:
     void gridIsOneTabStopWithArrowsInside_data();
     void gridIsOneTabStopWithArrowsInside();
     void gridPicksOnSpaceAndReturn();
+    void arrowsBringTheItemIntoView();
     void segmentedKeys_data();
     void segmentedKeys();
     void focusedButtonTakesItsKeysBeforeTheWindow_data();
@@ -157,6 +161,40 @@ void TestKitKeyboard::gridPicksOnSpaceAndReturn()
     row.key(Qt::Key_Down);
     row.key(Qt::Key_Return);
     QCOMPARE(picked, (QStringList{QStringLiteral("t1"), QStringLiteral("t4")}));
+}
+
+void TestKitKeyboard::arrowsBringTheItemIntoView()
+{
+    // A long column of buttons on a short page that scrolls: the arrows scroll as Tab does.
+    auto *scroll = new QScrollArea;
+    scroll->setFixedHeight(120);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    QList<QWidget *> items;
+    for (int i = 0; i < 12; ++i) {
+        auto *item = new ChunkyButton(QStringLiteral("Item %1").arg(i), Theme::card, Theme::ink);
+        layout->addWidget(item);
+        items << item;
+    }
+    scroll->setWidget(column);
+    auto *keys = new RovingFocus(column, 1);
+    keys->setItems(items);
+    Row row(scroll);
+    row.key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), items.first());
+    const auto inView = [](QWidget *w) { return w->visibleRegion().boundingRect() == w->rect(); };
+    row.key(Qt::Key_End);
+    QCOMPARE(QApplication::focusWidget(), items.last());
+    QVERIFY(inView(items.last()));
+    QVERIFY(!inView(items.first()));
+    row.key(Qt::Key_Home);
+    QVERIFY(inView(items.first()));
+    for (int i = 1; i < items.size(); ++i) {
+        row.key(Qt::Key_Down);
+        QVERIFY2(inView(items.at(i)), qPrintable(QString::number(i)));
+    }
 }
 
 void TestKitKeyboard::segmentedKeys_data()
@@ -337,6 +375,14 @@ void TestKitKeyboard::controlsTellTheirRoleNameAndState_data()
     QTest::newRow("chip, not chosen") << "tile" << int(QAccessible::Button) << "Trigger 0"
                                       << ""
                                       << "";
+    QTest::newRow("one of a set as a radio button, chosen")
+        << "chosen radio" << int(QAccessible::RadioButton) << "Receipt"
+        << ""
+        << "checked";
+    QTest::newRow("one of a set as a radio button, not chosen")
+        << "radio" << int(QAccessible::RadioButton) << "Receipt"
+        << ""
+        << "";
     QTest::newRow("drop-down says its value") << "dropdown" << int(QAccessible::ComboBox) << "Sound"
                                               << "Boing"
                                               << "";
@@ -370,6 +416,10 @@ void TestKitKeyboard::controlsTellTheirRoleNameAndState()
         auto tile = std::make_unique<TriggerTile>(triggers(1).first());
         tile->setSelected(kind.startsWith(QLatin1String("chosen")));
         widget = std::move(tile);
+    } else if (kind.endsWith(QLatin1String("radio"))) {
+        widget = std::make_unique<ChunkyButton>(QStringLiteral("Receipt"), Theme::card, Theme::ink);
+        KitAccessible::setRole(widget.get(), QAccessible::RadioButton);
+        KitAccessible::setSelected(widget.get(), kind.startsWith(QLatin1String("chosen")));
     } else if (kind == QLatin1String("dropdown")) {
         const QList<GXOption> options{
             {QStringLiteral("thunk"), QStringLiteral("Thunk"), std::nullopt, false},
@@ -388,6 +438,8 @@ void TestKitKeyboard::controlsTellTheirRoleNameAndState()
     QCOMPARE(iface->text(QAccessible::Value), value);
     const QAccessible::State s = iface->state();
     QCOMPARE(bool(s.checked), state.contains(QLatin1String("checked")));
+    if (role == QAccessible::RadioButton)
+        QVERIFY(s.checkable && !s.selectable);
     QCOMPARE(bool(s.pressed), state.contains(QLatin1String("pressed")));
     if (auto *button = qobject_cast<QAbstractButton *>(widget.get())) {
         // Its action is a click.

@@ -1,6 +1,7 @@
 #include "features/report/ReportPreview.h"
 
 #include "ui/Blur.h"
+#include "ui/KitAccessible.h"
 #include "ui/SpringAnimator.h"
 #include "ui/Theme.h"
 
@@ -19,6 +20,8 @@ constexpr qreal overhang = 24;      // what a card may draw outside its size
 ReportPreview::ReportPreview(QWidget *parent) : QWidget(parent), m_fade(new SpringAnimator(0.5, 0.85, this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A picture to assistive technology, named by the page for what it shows.
+    KitAccessible::setRole(this, QAccessible::Graphic);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_fade->jumpTo(1);
     connect(m_fade, &SpringAnimator::valueChanged, this, qOverload<>(&QWidget::update));

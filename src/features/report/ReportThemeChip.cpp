@@ -1,6 +1,8 @@
 #include "features/report/ReportThemeChip.h"
 
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Paint.h"
 #include "ui/Theme.h"
 
@@ -16,6 +18,9 @@ constexpr qreal inset = 6; // between the title and the chip's sides
 ReportThemeChip::ReportThemeChip(ReportTheme theme, QWidget *parent) : HoverButton(parent), m_theme(theme)
 {
     setText(ReportThemes::title(theme));
+    // One of the picker's radio buttons, named by its title.
+    KitAccessible::setRole(this, QAccessible::RadioButton);
+    KitAccessible::setSelected(this, false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     connect(this, &HoverButton::hoveringChanged, this, qOverload<>(&QWidget::update));
@@ -26,6 +31,7 @@ void ReportThemeChip::setSelected(bool selected)
     if (m_selected == selected)
         return;
     m_selected = selected;
+    KitAccessible::setSelected(this, selected);
     update();
 }
 
@@ -66,4 +72,5 @@ void ReportThemeChip::paintEvent(QPaintEvent *)
     const QRectF textBox = box.adjusted(inset, 0, -inset, 0);
     p.drawText(textBox, Qt::AlignCenter,
                QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textBox.width()));
+    FocusRing::paintFor(p, this, box, 8);
 }

@@ -6,6 +6,7 @@
 #include "features/report/ReportFiles.h"
 #include "features/report/ReportImage.h"
 #include "features/report/ReportPreview.h"
+#include "features/report/ReportSpoken.h"
 #include "features/report/ReportThemeChip.h"
 #include "features/report/ReportWeek.h"
 #include "models/Prefs.h"
@@ -13,11 +14,13 @@
 #include "ui/ChunkyButton.h"
 #include "ui/DialogCard.h"
 #include "ui/Fonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Labels.h"
 #include "ui/OverlayCenter.h"
 #include "ui/PageHeader.h"
 #include "ui/PageRefresh.h"
 #include "ui/PageScroll.h"
+#include "ui/RovingFocus.h"
 #include "ui/SaveDialog.h"
 #include "ui/SpringAnimator.h"
 #include "ui/ThemedLabel.h"
@@ -39,6 +42,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtMath>
+#include <algorithm>
 
 namespace {
 
@@ -64,21 +68,28 @@ ChunkyButton *actionButton(const QString &text, const QString &symbol, ThemeColo
     return button;
 }
 
-// The share menu as an in-window popup: one quiet button per way out.
+// The share menu as an in-window popup: one quiet button per way out. A menu to the keyboard too:
+// one Tab stop, Up and Down (Home and End) along its entries.
 class ShareMenu : public QWidget
 {
 public:
     ShareMenu(const QList<std::pair<QString, std::function<void()>>> &entries)
     {
+        KitAccessible::setRole(this, QAccessible::PopupMenu);
+        setAccessibleName(QStringLiteral("Share"));
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(6, 6, 6, 6);
         column->setSpacing(2);
+        QList<QWidget *> items;
         for (const auto &[text, action] : entries) {
             auto *button = new GhostButton(text);
+            KitAccessible::setRole(button, QAccessible::MenuItem);
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             QObject::connect(button, &QAbstractButton::clicked, this, action);
             column->addWidget(button);
+            items << button;
         }
+        (new RovingFocus(this, 1))->setItems(items);
     }
 };
 
@@ -132,6 +143,8 @@ ReportView::ReportView(AppModel &model, QWidget *parent)
 QWidget *ReportView::buildNavigation()
 {
     auto *nav = new QWidget;
+    KitAccessible::setRole(nav, QAccessible::Grouping);
+    nav->setAccessibleName(QStringLiteral("Week"));
     auto *row = new QHBoxLayout(nav);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -164,7 +177,12 @@ QWidget *ReportView::buildRightColumn()
     picker->setContentsMargins(0, 0, 0, 8);
     picker->setSpacing(8);
     picker->addWidget(new Caption(QStringLiteral("Theme")), 0, Qt::AlignLeft);
-    auto *grid = new QGridLayout;
+    // The chips: a group of radio buttons, one Tab stop with the arrow keys inside.
+    auto *chips = new QWidget;
+    KitAccessible::setRole(chips, QAccessible::Grouping);
+    chips->setAccessibleName(QStringLiteral("Theme"));
+    auto *grid = new QGridLayout(chips);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
     const QList<ReportTheme> &themes = ReportThemes::allCases();
@@ -177,12 +195,16 @@ QWidget *ReportView::buildRightColumn()
     }
     for (int c = 0; c < 4; ++c)
         grid->setColumnStretch(c, 1);
-    picker->addLayout(grid);
+    m_chipKeys = new RovingFocus(chips, 4);
+    m_chipKeys->setItems(QList<QWidget *>(m_chips.begin(), m_chips.end()));
+    picker->addWidget(chips);
     column->addLayout(picker);
 
-    column->addWidget(new ThemedText(QStringLiteral("Made for sharing.\nOr for your therapist."),
-                                     Fonts::rounded(22, QFont::ExtraBold), Theme::ink,
-                                     Qt::AlignLeft | Qt::AlignTop));
+    auto *heading =
+        new ThemedText(QStringLiteral("Made for sharing.\nOr for your therapist."),
+                       Fonts::rounded(22, QFont::ExtraBold), Theme::ink, Qt::AlignLeft | Qt::AlignTop);
+    KitAccessible::markHeading(heading);
+    column->addWidget(heading);
     column->addWidget(
         new ThemedLabel(QStringLiteral("Share it straight from here, or export it as an image and "
                                        "post it in the team channel. Nothing leaves this computer "
@@ -193,6 +215,8 @@ QWidget *ReportView::buildRightColumn()
     m_pasteHint = new ThemedLabel(QStringLiteral("Image copied. Paste it into the post with Ctrl+V."),
                                   Fonts::rounded(12, QFont::Bold), Theme::red, true);
     m_pasteHint->setObjectName(QStringLiteral("pasteHint"));
+    // Read out when it shows: the keyboard stays on the button that posted.
+    KitAccessible::setRole(m_pasteHint, QAccessible::Notification);
     auto *fade = new QGraphicsOpacityEffect(m_pasteHint);
     fade->setOpacity(0);
     m_pasteHint->setGraphicsEffect(fade);
@@ -200,6 +224,7 @@ QWidget *ReportView::buildRightColumn()
     column->addWidget(m_pasteHint);
     m_problem = new ThemedLabel(QString(), Fonts::rounded(12, QFont::Bold), Theme::red, true);
     m_problem->setObjectName(QStringLiteral("problem"));
+    KitAccessible::setRole(m_problem, QAccessible::Notification);
     m_problem->hide();
     column->addWidget(m_problem);
 
@@ -256,7 +281,17 @@ void ReportView::refresh()
     m_report = WeeklyReport::build(m_model.allEvents(), m_model.allTriggers(), m_weekOffset, m_model.now(),
                                    Calendar(m_model.timeZone()));
     m_weekLabel->setText(ReportWeek::label(m_weekOffset, m_report));
-    m_next->setEnabled(ReportWeek::canStepForward(m_weekOffset));
+    // The week in words, not the drawn capitals; told with the buttons that step it, which keep the
+    // keyboard while the week changes.
+    const QString spoken = ReportSpoken::week(m_weekOffset, m_report);
+    m_weekLabel->setAccessibleName(spoken);
+    for (ChunkyButton *step : {m_previous, m_next})
+        step->setAccessibleDescription(QStringLiteral("Showing ") + spoken);
+    const bool forward = ReportWeek::canStepForward(m_weekOffset);
+    // Back at this week "Next week" goes out of reach: the keyboard stays in the week navigation.
+    if (!forward && m_next->hasFocus())
+        m_previous->setFocus(Qt::OtherFocusReason);
+    m_next->setEnabled(forward);
     m_notes->setLines(m_report.observations);
     m_notes->setVisible(!m_report.observations.isEmpty());
     applyTheme(false);
@@ -264,9 +299,17 @@ void ReportView::refresh()
 
 void ReportView::applyTheme(bool animate)
 {
-    for (ReportThemeChip *chip : std::as_const(m_chips))
+    const bool keyboardOnChips = std::any_of(m_chips.begin(), m_chips.end(),
+                                             [](const ReportThemeChip *chip) { return chip->hasFocus(); });
+    for (ReportThemeChip *chip : std::as_const(m_chips)) {
         chip->setSelected(chip->theme() == m_theme);
+        // Tab comes back to the chosen chip, unless the keyboard is among the chips already.
+        if (chip->isSelected() && !keyboardOnChips)
+            m_chipKeys->setCurrent(chip);
+    }
     m_preview->setCard(card(), animate);
+    m_preview->setAccessibleName(ReportSpoken::previewName(m_weekOffset, m_report, m_theme));
+    m_preview->setAccessibleDescription(ReportSpoken::summary(m_report, QLocale()));
     arrangeBody();
 }
 

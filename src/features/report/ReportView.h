@@ -19,6 +19,7 @@ class ReportCard;
 class ReportFieldNotes;
 class ReportPreview;
 class ReportThemeChip;
+class RovingFocus;
 class ThemedLabel;
 
 // The Friday Report page: one week's report card in the chosen theme, the week navigation, the theme
@@ -122,6 +123,7 @@ private:
     ThemedLabel *m_weekLabel = nullptr;
     ReportPreview *m_preview = nullptr;
     QList<ReportThemeChip *> m_chips;
+    RovingFocus *m_chipKeys = nullptr;
     ChunkyButton *m_export = nullptr;
     ChunkyButton *m_copy = nullptr;
     ChunkyButton *m_share = nullptr;

@@ -1,6 +1,7 @@
 #include "features/settings/SettingsPanel.h"
 
 #include "ui/Fonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Labels.h"
 #include "ui/ThemedLabel.h"
 
@@ -11,7 +12,12 @@ SettingsPanel::SettingsPanel(const QString &title, QWidget *parent)
 {
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(14);
-    m_column->addWidget(new TapeLabel(title, -1, Theme::tape), 0, Qt::AlignLeft);
+    // A group named by its title, so a screen reader says which card the keyboard came into.
+    KitAccessible::setRole(this, QAccessible::Grouping);
+    setAccessibleName(title);
+    auto *tape = new TapeLabel(title, -1, Theme::tape);
+    KitAccessible::markHeading(tape);
+    m_column->addWidget(tape, 0, Qt::AlignLeft);
 }
 
 void SettingsPanel::add(QWidget *widget)
@@ -32,6 +38,8 @@ ThemedLabel *SettingsPanel::note(const QString &text)
 ThemedLabel *SettingsPanel::problemNote()
 {
     auto *label = new ThemedLabel(QString(), Fonts::rounded(11, QFont::Bold), Theme::red, true);
+    // Read out when it shows, wherever the keyboard is.
+    KitAccessible::setRole(label, QAccessible::Notification);
     label->hide();
     return label;
 }

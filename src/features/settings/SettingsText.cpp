@@ -1,10 +1,13 @@
 #include "features/settings/SettingsText.h"
 
 #include "models/FileWriter.h"
+#include "models/Shortcut.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
+#include <algorithm>
 
 namespace SettingsText {
 
@@ -21,6 +24,26 @@ QString shortcutHint(bool registered, bool throughDesktopPortal, const QString &
             "The desktop did not bind this shortcut. Add a custom shortcut in your "
             "desktop's keyboard settings that runs: xdg-open 'grumblix://log?source=shortcut'");
     return QStringLiteral("That shortcut is taken by something else. Try another.");
+}
+
+QString spokenShortcut(const Shortcut &shortcut)
+{
+    QString key = shortcut.keyLabel;
+    const bool word = std::all_of(key.begin(), key.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    if (!word) {
+        // A symbol on the cap (an arrow, ⇥, ↩): the key's own name, where Qt has one in letters.
+        const QString name = QKeySequence(int(shortcut.keyCode)).toString(QKeySequence::PortableText);
+        if (!name.isEmpty() &&
+            std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+            key = name;
+    }
+    return (shortcut.modifierSymbols() << key).join(QLatin1Char('+'));
+}
+
+QString recorderName(const Shortcut &shortcut, bool recording)
+{
+    return recording ? QStringLiteral("Panic shortcut: recording")
+                     : QStringLiteral("Panic shortcut: ") + spokenShortcut(shortcut);
 }
 
 Installation installationOf(const QString &programPath)

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QUrl>
 
+struct Shortcut;
+
 // The settings page's choices of text, apart from its widgets.
 namespace SettingsText {
 
@@ -30,6 +32,12 @@ Installation currentInstallation();
 // The note under the update controls: where updates come from, or, for a build without a feed,
 // how this copy is updated instead.
 QString updateNote(const QUrl &feed, Installation installation = Installation::package);
+
+// The shortcut as a screen reader should say it: the modifiers' names and the key's name where its
+// cap shows a symbol ("Ctrl+Tab", "Alt+Left", not "Ctrl+⇥").
+QString spokenShortcut(const Shortcut &shortcut);
+// The recorder button's accessible name: what it is for and the shortcut it holds, or that it records.
+QString recorderName(const Shortcut &shortcut, bool recording);
 
 // The erase dialog's title for the number of incidents stored at the press.
 QString eraseTitle(qsizetype count);

@@ -18,6 +18,7 @@
 #include "ui/ChunkySegmented.h"
 #include "ui/Fonts.h"
 #include "ui/GXToggles.h"
+#include "ui/KitAccessible.h"
 #include "ui/Labels.h"
 #include "ui/PageHeader.h"
 #include "ui/PageScroll.h"
@@ -101,51 +102,57 @@ SettingsPanel *SettingsView::shortcutPanel()
 {
     auto *panel = new SettingsPanel(QStringLiteral("Panic shortcut"));
     m_recorder = new ShortcutRecorder(m_model, m_services.hotKeys);
-    m_shortcutNote = SettingsPanel::note(shortcutHint());
+    m_shortcutNote = SettingsPanel::note(QString());
     panel->add(m_recorder);
     panel->add(m_shortcutNote);
-    connect(&m_model, &AppModel::hotKeyRegisteredChanged, this,
-            [this] { m_shortcutNote->setText(shortcutHint()); });
+    showShortcutHint();
+    connect(&m_model, &AppModel::hotKeyRegisteredChanged, this, &SettingsView::showShortcutHint);
     if (m_services.hotKeys)
-        connect(m_services.hotKeys, &HotKeyService::registrationKept, this,
-                [this] { m_shortcutNote->setText(shortcutHint()); });
+        connect(m_services.hotKeys, &HotKeyService::registrationKept, this, &SettingsView::showShortcutHint);
     return panel;
+}
+
+void SettingsView::showShortcutHint()
+{
+    const QString hint = shortcutHint();
+    m_shortcutNote->setText(hint);
+    // Said with the recorder too, which keeps the keyboard after a recording.
+    m_recorder->button()->setHint(hint);
 }
 
 SettingsPanel *SettingsView::skinPanel()
 {
     auto *panel = new SettingsPanel(QStringLiteral("Button skin"));
-    auto *grid = new SkinGrid;
+    m_skinGrid = new SkinGrid;
     for (const ButtonSkin &skin : ButtonSkin::allCases()) {
         auto *tile = new SkinTile(skin);
         connect(tile, &QAbstractButton::clicked, this, [this, skin] { pickSkin(skin); });
-        grid->addTile(tile);
+        m_skinGrid->addTile(tile);
         m_skinTiles << tile;
     }
-    panel->add(grid);
+    panel->add(m_skinGrid);
     return panel;
 }
 
 SettingsPanel *SettingsView::soundPanel()
 {
     auto *panel = new SettingsPanel(QStringLiteral("Sound"));
-    auto *list = new QVBoxLayout;
-    list->setSpacing(6);
+    m_soundList = new SoundList;
     for (SoundGroup soundGroup : allSoundGroups()) {
         auto *header = new ThemedLabel(rawValue(soundGroup).toUpper(), captionFont(), Theme::dim);
         header->setContentsMargins(10, m_soundHeaders.isEmpty() ? 0 : 10, 0, 0);
-        list->addWidget(header);
+        m_soundList->addHeader(header);
         m_soundHeaders << header;
         for (SoundChoice choice : allSoundChoices()) {
             if (group(choice) != soundGroup)
                 continue;
             auto *row = new SoundRow(choice);
             connect(row, &QAbstractButton::clicked, this, [this, choice] { pickSound(choice); });
-            list->addWidget(row);
+            m_soundList->addRow(row);
             m_soundRows << row;
         }
     }
-    panel->add(list);
+    panel->add(m_soundList);
     return panel;
 }
 
@@ -159,6 +166,7 @@ SettingsPanel *SettingsView::behaviorPanel()
     for (AppearanceOption option : Appearances::all())
         labels << Appearances::label(option);
     m_look = new ChunkySegmented(labels);
+    m_look->setAccessibleName(QStringLiteral("Look"));
     lookRow->addWidget(m_look);
     panel->add(lookRow);
     connect(m_look, &ChunkySegmented::activated, this, [this](int index) {
@@ -276,8 +284,10 @@ SettingsPanel *SettingsView::privacyPanel()
     auto *panel = new SettingsPanel(QStringLiteral("Privacy"));
     auto *stack = new QVBoxLayout;
     stack->setSpacing(6);
-    stack->addWidget(new ThemedLabel(QStringLiteral("Your frustration is your business."),
-                                     Fonts::rounded(14, QFont::ExtraBold), Theme::ink, true));
+    auto *heading = new ThemedLabel(QStringLiteral("Your frustration is your business."),
+                                    Fonts::rounded(14, QFont::ExtraBold), Theme::ink, true);
+    KitAccessible::markHeading(heading);
+    stack->addWidget(heading);
     const QStringList bullets{
         QStringLiteral("Stored only on this computer. No account, no cloud, no telemetry."),
         QStringLiteral("Knows: time, the app you were in, the trigger and note you add."),
@@ -309,16 +319,10 @@ void SettingsView::syncPreference(const QString &key)
 {
     const Prefs &prefs = m_model.prefs();
     const bool all = key.isEmpty();
-    if (all || key == PrefKey::buttonSkin) {
-        const ButtonSkin chosen = ButtonSkin::effective(prefs.buttonSkin());
-        for (SkinTile *tile : m_skinTiles)
-            tile->setSelected(tile->skin() == chosen);
-    }
-    if (all || key == PrefKey::sound) {
-        const SoundChoice chosen = storedSound(prefs);
-        for (SoundRow *row : m_soundRows)
-            row->setSelected(row->choice() == chosen);
-    }
+    if (all || key == PrefKey::buttonSkin)
+        m_skinGrid->setChosen(ButtonSkin::effective(prefs.buttonSkin()));
+    if (all || key == PrefKey::sound)
+        m_soundList->setChosen(storedSound(prefs));
     if (all || key == PrefKey::appearance)
         m_look->setSelection(int(Appearances::all().indexOf(Appearances::fromStored(prefs.appearance()))));
     const std::pair<const QString &, std::pair<GXSwitch *, bool>> switches[] = {

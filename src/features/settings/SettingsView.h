@@ -14,7 +14,9 @@ class GXSwitch;
 class SettingsDataCard;
 class SettingsPanel;
 class ShortcutRecorder;
+class SkinGrid;
 class SkinTile;
+class SoundList;
 class SoundRow;
 class ThemedLabel;
 
@@ -33,7 +35,9 @@ public:
 
     ShortcutRecorder *recorder() const { return m_recorder; }
     ThemedLabel *shortcutNote() const { return m_shortcutNote; }
+    SkinGrid *skinGrid() const { return m_skinGrid; }
     const QList<SkinTile *> &skinTiles() const { return m_skinTiles; }
+    SoundList *soundList() const { return m_soundList; }
     const QList<SoundRow *> &soundRows() const { return m_soundRows; }
     const QList<ThemedLabel *> &soundHeaders() const { return m_soundHeaders; }
     ChunkySegmented *look() const { return m_look; }
@@ -54,6 +58,7 @@ public:
 
 private:
     QString shortcutHint() const;
+    void showShortcutHint();
     SettingsPanel *shortcutPanel();
     SettingsPanel *skinPanel();
     SettingsPanel *soundPanel();
@@ -70,7 +75,9 @@ private:
     SettingsServices m_services;
     ShortcutRecorder *m_recorder = nullptr;
     ThemedLabel *m_shortcutNote = nullptr;
+    SkinGrid *m_skinGrid = nullptr;
     QList<SkinTile *> m_skinTiles;
+    SoundList *m_soundList = nullptr;
     QList<SoundRow *> m_soundRows;
     QList<ThemedLabel *> m_soundHeaders;
     ChunkySegmented *m_look = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "features/settings/RecorderDecision.h"
+#include "features/settings/SettingsText.h"
 #include "models/Prefs.h"
 #include "services/HotKeyService.h"
 #include "ui/Fonts.h"
@@ -41,15 +42,18 @@ RecorderButton::RecorderButton(QWidget *parent)
     // Like every button of the kit, reached by Tab only: a click records without taking focus,
     // so the focus ring never shows on a button the keyboard did not bring the user to.
     setFocusPolicy(Qt::TabFocus);
+    // Checked while it records: a click toggles it, and the recorder then sets it to what it does.
+    setCheckable(true);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    syncAccessible();
 }
 
 void RecorderButton::setShortcut(const Shortcut &shortcut)
 {
     m_shortcut = shortcut;
-    setAccessibleName(shortcut.displayText());
+    syncAccessible();
     updateGeometry();
     update();
 }
@@ -57,9 +61,23 @@ void RecorderButton::setShortcut(const Shortcut &shortcut)
 void RecorderButton::setRecording(bool recording)
 {
     m_recording = recording;
+    setChecked(recording);
     setFill(recording ? Theme::well : Theme::card);
-    setAccessibleName(recording ? prompt() : m_shortcut.displayText());
+    syncAccessible();
     updateGeometry();
+}
+
+void RecorderButton::setHint(const QString &hint)
+{
+    m_hint = hint;
+    syncAccessible();
+}
+
+void RecorderButton::syncAccessible()
+{
+    // Named by what it is for and what it holds; while recording, by that and the prompt.
+    setAccessibleName(SettingsText::recorderName(m_shortcut, m_recording));
+    setAccessibleDescription(m_recording ? prompt() : m_hint);
 }
 
 QStringList RecorderButton::caps() const
@@ -118,6 +136,8 @@ ShortcutRecorder::ShortcutRecorder(AppModel &model, HotKeyService *hotKeys, QWid
     row->setSpacing(12);
     row->addWidget(m_button);
     row->addWidget(m_reset, 0, Qt::AlignVCenter);
+    m_reset->setAccessibleDescription(QStringLiteral("Back to ") +
+                                      SettingsText::spokenShortcut(Shortcut::defaultShortcut()));
     row->addStretch(1);
 
     connect(m_button, &QAbstractButton::clicked, this, [this] {
@@ -160,6 +180,10 @@ void ShortcutRecorder::stop(bool reRegister)
 
 void ShortcutRecorder::reset()
 {
+    // "Reset" goes away with the default in force: the keyboard on it stays with the recorder, which
+    // then says the shortcut it holds.
+    if (m_reset->hasFocus())
+        m_button->setFocus(Qt::OtherFocusReason);
     adopt(Shortcut::defaultShortcut());
 }
 

@@ -18,8 +18,11 @@ public:
     explicit RecorderButton(QWidget *parent = nullptr);
 
     void setShortcut(const Shortcut &shortcut);
+    // While recording the button stays pressed in (checked), for assistive technology too.
     void setRecording(bool recording);
     bool isRecording() const { return m_recording; }
+    // What the page says under the recorder, read with the button while it is idle.
+    void setHint(const QString &hint);
     // The key caps shown while idle: the modifier names, then the key.
     QStringList caps() const;
 
@@ -36,8 +39,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Tells assistive technology what the button holds and whether it records.
+    void syncAccessible();
+
     Shortcut m_shortcut;
     bool m_recording = false;
+    QString m_hint;
 };
 
 // Records a new global shortcut. Idle it shows the current one (and "Reset" when it is not the

@@ -5,9 +5,12 @@
 #include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "ui/HeavyText.h"
+#include "ui/KitAccessible.h"
 #include "ui/Paint.h"
+#include "ui/RovingFocus.h"
 #include "ui/Theme.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QResizeEvent>
@@ -89,6 +92,8 @@ void paintSkinTile(QPainter &p, const QRectF &tile, ButtonSkin skin, bool select
 SkinTile::SkinTile(ButtonSkin skin, bool selected, QWidget *parent)
     : HoverButton(parent), m_skin(skin), m_selected(selected)
 {
+    KitAccessible::setRole(this, QAccessible::RadioButton);
+    KitAccessible::setSelected(this, selected);
     setAccessibleName(skin.name());
     setToolTip(skin.tagline());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -101,6 +106,7 @@ void SkinTile::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
+    KitAccessible::setSelected(this, selected);
     update();
 }
 
@@ -139,10 +145,11 @@ void SkinTile::paintEvent(QPaintEvent *)
     }
     QPainter p(this);
     p.drawPixmap(0, 0, face);
-    FocusRing::paintFor(p, this, QRectF(rect()).adjusted(1, 1, -1, -1), kRadius);
+    // Inside the plate's edge, so it stands apart from the red border of the chosen tile.
+    FocusRing::paintFor(p, this, QRectF(rect()).adjusted(4, 4, -4, -4), kRadius - 4);
 }
 
-SkinGrid::SkinGrid(QWidget *parent) : QWidget(parent)
+SkinGrid::SkinGrid(QWidget *parent) : QWidget(parent), m_keys(new RovingFocus(this))
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -153,8 +160,18 @@ void SkinGrid::addTile(SkinTile *tile)
 {
     tile->setParent(this);
     m_tiles << tile;
+    m_keys->setItems(QList<QWidget *>(m_tiles.begin(), m_tiles.end()));
     updateGeometry();
     place();
+}
+
+void SkinGrid::setChosen(ButtonSkin skin)
+{
+    for (SkinTile *tile : std::as_const(m_tiles)) {
+        tile->setSelected(tile->skin() == skin);
+        if (tile->isSelected() && !isAncestorOf(QApplication::focusWidget()))
+            m_keys->setCurrent(tile);
+    }
 }
 
 int SkinGrid::columnCount() const
@@ -191,6 +208,8 @@ void SkinGrid::resizeEvent(QResizeEvent *event)
 void SkinGrid::place()
 {
     const int columns = AchievementGrid::columns(width(), minColumnWidth, spacing);
+    // Up and Down go to the tile above and below as the grid is laid out now.
+    m_keys->setColumns(columns);
     const double cell = AchievementGrid::columnWidth(width(), columns, spacing);
     const double height = skinTileHeight();
     for (int i = 0; i < m_tiles.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <QList>
 
 class QPainter;
+class RovingFocus;
 
 // Draws one skin tile into `tile`: a live button drawing, the skin's name and its tagline with
 // room for two lines, on a well-coloured, red-bordered plate when selected.
@@ -35,7 +36,9 @@ private:
     bool m_selected;
 };
 
-// The tiles in as many columns of at least 128 as fit, 10 apart, each row one tile high.
+// The tiles in as many columns of at least 128 as fit, 10 apart, each row one tile high. To the
+// keyboard a group of radio buttons (named by the card around it): one Tab stop, the chosen tile,
+// and the arrow keys among the tiles.
 class SkinGrid : public QWidget
 {
     Q_OBJECT
@@ -45,6 +48,9 @@ public:
     void addTile(SkinTile *tile);
     const QList<SkinTile *> &tiles() const { return m_tiles; }
     int columnCount() const;
+    // Marks the tile of `skin` chosen and the others not; Tab then comes to it, unless the keyboard is
+    // among the tiles already.
+    void setChosen(ButtonSkin skin);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -61,4 +67,5 @@ private:
     void place();
 
     QList<SkinTile *> m_tiles;
+    RovingFocus *m_keys;
 };

@@ -3,10 +3,14 @@
 #include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/KitAccessible.h"
 #include "ui/Paint.h"
+#include "ui/RovingFocus.h"
 #include "ui/Theme.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QtMath>
 
 namespace {
@@ -85,7 +89,10 @@ void paintSoundRow(QPainter &p, const QRectF &row, SoundChoice choice, bool sele
 SoundRow::SoundRow(SoundChoice choice, bool selected, QWidget *parent)
     : HoverButton(parent), m_choice(choice), m_selected(selected)
 {
+    KitAccessible::setRole(this, QAccessible::RadioButton);
+    KitAccessible::setSelected(this, selected);
     setAccessibleName(label(choice));
+    setAccessibleDescription(subtitle(choice));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -97,6 +104,7 @@ void SoundRow::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
+    KitAccessible::setSelected(this, selected);
     update();
 }
 
@@ -124,4 +132,32 @@ void SoundRow::paintEvent(QPaintEvent *)
     QPainter p(this);
     paintSoundRow(p, QRectF(rect()), m_choice, m_selected);
     FocusRing::paintFor(p, this, QRectF(rect()), 9);
+}
+
+SoundList::SoundList(QWidget *parent)
+    : QWidget(parent), m_column(new QVBoxLayout(this)), m_keys(new RovingFocus(this, 1))
+{
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(6);
+}
+
+void SoundList::addHeader(QWidget *header)
+{
+    m_column->addWidget(header);
+}
+
+void SoundList::addRow(SoundRow *row)
+{
+    m_column->addWidget(row);
+    m_rows << row;
+    m_keys->setItems(QList<QWidget *>(m_rows.begin(), m_rows.end()));
+}
+
+void SoundList::setChosen(SoundChoice choice)
+{
+    for (SoundRow *row : std::as_const(m_rows)) {
+        row->setSelected(row->choice() == choice);
+        if (row->isSelected() && !isAncestorOf(QApplication::focusWidget()))
+            m_keys->setCurrent(row);
+    }
 }

@@ -3,7 +3,11 @@
 #include "services/SoundChoice.h"
 #include "ui/HoverButton.h"
 
+#include <QList>
+
 class QPainter;
+class QVBoxLayout;
+class RovingFocus;
 
 // Draws one sound row into `row`: the radio mark, the label over its subtitle (each wrapped as
 // the width needs) and, for every sound but "Off", a speaker symbol at the right; a well-coloured
@@ -34,4 +38,26 @@ protected:
 private:
     SoundChoice m_choice;
     bool m_selected;
+};
+
+// The rows of the "Sound" list under their group headers, 6 apart. To the keyboard a group of radio
+// buttons (named by the card around it): one Tab stop, the chosen row, and Up and Down (Home and
+// End) along the rows.
+class SoundList : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SoundList(QWidget *parent = nullptr);
+
+    void addHeader(QWidget *header);
+    void addRow(SoundRow *row);
+    const QList<SoundRow *> &rows() const { return m_rows; }
+    // Marks the row of `choice` chosen and the others not; Tab then comes to it, unless the keyboard
+    // is among the rows already.
+    void setChosen(SoundChoice choice);
+
+private:
+    QVBoxLayout *m_column;
+    QList<SoundRow *> m_rows;
+    RovingFocus *m_keys;
 };

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -80,6 +81,9 @@ UpdateWindow::UpdateWindow(UpdateService &service, QWidget *parent)
     m_primary = new QPushButton(this);
     m_primary->setDefault(true);
     m_secondary = new QPushButton(this);
+    // As in a dialog: Return clicks the focused button, else the primary one (keyPressEvent).
+    m_primary->setAutoDefault(true);
+    m_secondary->setAutoDefault(true);
     connect(m_primary, &QPushButton::clicked, this, [this] { run(m_primaryAction); });
     connect(m_secondary, &QPushButton::clicked, this, [this] { run(m_secondaryAction); });
 
@@ -88,6 +92,9 @@ UpdateWindow::UpdateWindow(UpdateService &service, QWidget *parent)
     buttons->addStretch(1);
     buttons->addWidget(m_secondary);
     buttons->addWidget(m_primary);
+    // Tab goes the way the row reads, left to right.
+    setTabOrder(m_automatic, m_secondary);
+    setTabOrder(m_secondary, m_primary);
 
     auto *text = new QVBoxLayout;
     text->setSpacing(8);
@@ -142,6 +149,22 @@ void UpdateWindow::present()
     show();
     raise();
     activateWindow();
+}
+
+void UpdateWindow::keyPressEvent(QKeyEvent *event)
+{
+    // What no control took: Return is the primary button, Escape closes, as in a dialog.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (m_primary->isVisible() && m_primary->isEnabled())
+            m_primary->click();
+        return;
+    }
+    if (plain && event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void UpdateWindow::refresh()

@@ -26,6 +26,9 @@ public:
     // Shows the window, raised and focused.
     void present();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void refresh();
     void run(UpdateWindowText::Action action);
