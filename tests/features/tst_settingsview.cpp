@@ -830,21 +830,24 @@ void TestSettingsView::dataCardButtonsShareOneRow()
     const QList<QRect> before = dataCardLayout(view);
 
     const QList<ChunkyButton *> row{card->exportButton(), card->addDemoButton(), card->removeDemoButton()};
-    int rowBottom = 0;
+    int tallest = 0;
+    for (const ChunkyButton *button : row)
+        tallest = qMax(tallest, button->heightForWidth(button->geometry().width()));
     for (qsizetype i = 0; i < row.size(); ++i) {
         const QRect box = row[i]->geometry();
-        // Side by side, 10 apart, centred on one line, inside the card.
-        QVERIFY2(qAbs(box.center().y() - row[0]->geometry().center().y()) <= 1, qPrintable(row[i]->text()));
+        // Side by side, 10 apart, on one line of one height, inside the card.
+        QCOMPARE(box.top(), row[0]->geometry().top());
+        QCOMPARE(box.height(), tallest);
         if (i > 0)
             QCOMPARE(box.left(), row[i - 1]->geometry().right() + 1 + 10);
         QVERIFY2(box.right() <= card->contentsRect().right(), qPrintable(row[i]->text()));
-        // Every word whole; a button narrower than its label wraps it and grows to the lines.
+        // Every word whole; a button narrower than its label wraps it.
         QVERIFY2(box.width() >= row[i]->narrowestWidth(), qPrintable(row[i]->text()));
-        QCOMPARE(box.height(), row[i]->heightForWidth(box.width()));
-        QCOMPARE(box.height() > row[i]->sizeHint().height(), box.width() < row[i]->sizeHint().width());
-        rowBottom = qMax(rowBottom, box.bottom());
+        QVERIFY2((row[i]->heightForWidth(box.width()) > row[i]->sizeHint().height()) ==
+                     (box.width() < row[i]->sizeHint().width()),
+                 qPrintable(row[i]->text()));
     }
-    QVERIFY(card->eraseButton()->geometry().top() > rowBottom);
+    QVERIFY(card->eraseButton()->geometry().top() > row[0]->geometry().bottom());
 
     click(card->exportButton());
     waitForExport(view);

@@ -20,7 +20,7 @@
 
 namespace {
 
-// The buttons on one line, centred on it. Where the line is short of their full widths the widest
+// The buttons on one line, as tall as its tallest. Where the line is short of their full widths the widest
 // give way first, down to a common width, their labels wrapping onto a second line; only where
 // even their narrowest widths do not fit does a button go onto a further line.
 class ShareRow : public ItemRowLayout
@@ -55,9 +55,9 @@ protected:
             int x = area.left();
             for (qsizetype i = first; i < end; ++i) {
                 const int width = widths[i - first];
-                const int itemHeight = height(m_items[i], width);
                 if (apply) {
-                    const QRect box(x, y + (lineHeight - itemHeight) / 2, width, itemHeight);
+                    // One height for the line: a button whose label wraps does not stand out of it.
+                    const QRect box(x, y, width, lineHeight);
                     // Straight to the widget: its item would hold a fixed-size button to its size hint.
                     if (QWidget *widget = m_items[i]->widget())
                         widget->setGeometry(box);
