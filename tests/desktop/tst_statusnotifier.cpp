@@ -90,6 +90,16 @@ class StatusNotifierTest : public QObject
     QString m_itemService;
     QString m_itemPath;
 
+    // A host's click (Activate) or right click (ContextMenu) on the item at a point of the screen.
+    void clickItemAs(const QString &method, QPoint at)
+    {
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("host"));
+        callAsync(bus, QDBusMessage::createMethodCall(m_itemService, m_itemPath,
+                                                      QStringLiteral("org.kde.StatusNotifierItem"), method)
+                           << at.x() << at.y());
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -179,13 +189,8 @@ private Q_SLOTS:
         QCursor::setPos(1200, 760);
         const QList<QByteArray> atRest = shownIcon();
         QVERIFY(!atRest.isEmpty());
-        QDBusConnection bus =
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("host"));
         const QPoint at(300, 200);
-        callAsync(bus, QDBusMessage::createMethodCall(m_itemService, m_itemPath,
-                                                      QStringLiteral("org.kde.StatusNotifierItem"),
-                                                      QStringLiteral("Activate"))
-                           << at.x() << at.y());
+        clickItemAs(QStringLiteral("Activate"), at);
         QTRY_VERIFY(f->statusItem()->isPanelVisible());
         const QRect panel = f->statusItem()->panel()->geometry();
         QVERIFY2(qAbs(panel.center().x() - at.x()) <= 1 && panel.top() == at.y() + 2,
@@ -197,13 +202,8 @@ private Q_SLOTS:
 
     void contextMenuOpensAtTheHostsPoint()
     {
-        QDBusConnection bus =
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("host"));
         const QPoint at(300, 200);
-        callAsync(bus, QDBusMessage::createMethodCall(m_itemService, m_itemPath,
-                                                      QStringLiteral("org.kde.StatusNotifierItem"),
-                                                      QStringLiteral("ContextMenu"))
-                           << at.x() << at.y());
+        clickItemAs(QStringLiteral("ContextMenu"), at);
         QTRY_VERIFY(f->statusItem()->menu()->isVisible());
         QCOMPARE(f->statusItem()->menu()->geometry().topLeft(), at);
         f->statusItem()->menu()->close();

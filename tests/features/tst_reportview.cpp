@@ -12,6 +12,7 @@
 #include "models/Store.h"
 #include "services/NotificationService.h"
 #include "support/FakeNotifier.h"
+#include "support/FocusPixels.h"
 #include "support/ModelFixture.h"
 #include "support/TestSupport.h"
 #include "support/WriteStandIns.h"
@@ -42,21 +43,6 @@ void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 QAccessibleInterface *accessible(QWidget *widget)
 {
     return QAccessible::queryAccessibleInterface(widget);
-}
-
-// Pixels of `widget` in the focus border's red.
-int redPixels(QWidget *widget)
-{
-    const QImage image = widget->grab().toImage();
-    const QColor red = Theme::red.resolve();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            count += qAbs(c.red() - red.red()) < 24 && qAbs(c.green() - red.green()) < 24 &&
-                     qAbs(c.blue() - red.blue()) < 24;
-        }
-    return count;
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "support/FakeAutostart.h"
 #include "support/FakeHotKeyBackend.h"
 #include "support/FakeNotifier.h"
+#include "support/FocusPixels.h"
 #include "support/ModelFixture.h"
 #include "support/TestSupport.h"
 #include "support/WriteStandIns.h"
@@ -128,22 +129,6 @@ bool inView(const QWidget *widget)
 QAccessibleInterface *accessible(QWidget *widget)
 {
     return QAccessible::queryAccessibleInterface(widget);
-}
-
-// The pixels of `widget` drawn in the focus ring's red.
-int ringPixels(QWidget *widget)
-{
-    const QImage image = widget->grab().toImage();
-    const QColor red = Theme::red.resolve();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - red.red()) < 40 && qAbs(c.green() - red.green()) < 40 &&
-                qAbs(c.blue() - red.blue()) < 40)
-                ++count;
-        }
-    return count;
 }
 
 void click(QWidget *widget)
@@ -1069,13 +1054,13 @@ void TestSettingsView::recorderRingOnlyWhenTabbedTo()
         QTest::keyClick(&rig.window, Qt::Key_Escape);
     QVERIFY(!view.recorder()->isRecording());
     QVERIFY(!button->hasFocus());
-    QCOMPARE(ringPixels(button), 0);
+    QCOMPARE(TestSupport::redPixels(button, 40), 0);
 
     // Reached by Tab, it wears the ring.
     for (int i = 0; i < 60 && !button->hasFocus(); ++i)
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &rig.window, Qt::Key_Tab);
     QVERIFY(button->hasFocus());
-    QVERIFY(ringPixels(button) > 20);
+    QVERIFY(TestSupport::redPixels(button, 40) > 20);
 }
 
 void TestSettingsView::recorderByTheKeyboardAlone()
@@ -1197,7 +1182,7 @@ void TestSettingsView::pickersAreOneTabStopWithArrowsInside()
     key(window, Qt::Key_Down);
     QCOMPARE(focused(), items[chosen + down]);
     QVERIFY(FocusRing::shows(items[chosen + down]));
-    QVERIFY(ringPixels(items[chosen + down]) > 20);
+    QVERIFY(TestSupport::redPixels(items[chosen + down], 40) > 20);
     QCOMPARE(storedNow(), stored);
     key(window, Qt::Key_Up);
     QCOMPARE(focused(), items[chosen]);

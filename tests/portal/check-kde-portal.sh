@@ -18,14 +18,7 @@ gx=$(readlink -f "${1:?usage: check-kde-portal.sh GRUMBLIX RECORDER-PROBE}")
 probe=$(readlink -f "${2:?usage: check-kde-portal.sh GRUMBLIX RECORDER-PROBE}")
 here=$(cd "$(dirname "$0")" && pwd)
 
-missing() { # PACKAGE WHAT
-    if [ "${CI:-}" = true ]; then
-        echo "FAIL: $2 is missing: install the package $1 (scripts/packages-test.txt lists it)"
-        exit 1
-    fi
-    echo "skipped: the package $1 is not installed ($2 is missing)"
-    exit 77
-}
+. "$here/../support/session-check.sh"
 
 # The program an installed D-Bus service file starts; empty when no such file is installed.
 service_exec() {
@@ -51,7 +44,6 @@ find_portal() { # BUS-NAME PACKAGE PROGRAM
     done
 }
 
-need_command() { command -v "$1" >/dev/null 2>&1 || missing "$2" "$1"; }
 need_command kwin_wayland kwin-wayland
 need_command dbus-daemon dbus-daemon
 need_command dbus-monitor dbus-bin
@@ -71,43 +63,7 @@ qt5_plugins=$(dpkg -L qtwayland5 2>/dev/null | grep -c '/platforms/libqwayland-g
 [ -x "$gx" ] || { echo "FAIL: no program at $gx"; exit 1; }
 [ -x "$probe" ] || { echo "FAIL: no program at $probe"; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/grumblix-kde.XXXXXX")
-chmod 700 "$work"
-runtime=$work/run
-pids=()
-# Everything this check starts, the services the bus starts included, carries the runtime folder in
-# its environment: that is how the clean-up finds them.
-ours() {
-    local environ pid
-    for environ in /proc/[0-9]*/environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        [ "$pid" = $$ ] && continue
-        { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$runtime" && echo "$pid"
-    done
-}
-finish() {
-    local status=$? left _
-    trap - EXIT
-    for p in "${pids[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null; done
-    left=$(ours)
-    [ -n "$left" ] && kill $left 2>/dev/null
-    for _ in $(seq 50); do
-        left=$(ours)
-        [ -z "$left" ] && break
-        sleep 0.1
-    done
-    if [ -n "$left" ]; then
-        echo "FAIL: still running after SIGTERM, killed: $(ps -o comm= -p "$(echo $left | tr ' ' ',')" | tr '\n' ' ')"
-        kill -KILL $left 2>/dev/null
-        [ "$status" = 0 ] && status=1
-    fi
-    wait 2>/dev/null
-    rm -rf "$work"
-    exit "$status"
-}
-trap finish EXIT
-trap 'exit 1' TERM INT HUP
+session_work grumblix-kde
 
 fail() {
     echo "FAIL: $*"
@@ -139,13 +95,7 @@ service() { printf '[D-BUS Service]\nName=%s\nExec=%s\n' "$1" "$2" >"$work/servi
 service org.freedesktop.portal.Desktop "$frontend"
 service org.freedesktop.impl.portal.PermissionStore "$permissions"
 service org.freedesktop.impl.portal.desktop.kde "$backend"
-sed -e "s#<listen>[^<]*</listen>#<listen>unix:dir=$work</listen>#" \
-    -e "s#</busconfig>#  <servicedir>$work/services</servicedir>\n</busconfig>#" \
-    "$here/../support/session-bus.conf" >"$work/bus.conf"
-info=$(dbus-daemon --config-file="$work/bus.conf" --fork --print-address=1 --print-pid=1) ||
-    fail "the private bus did not start"
-export DBUS_SESSION_BUS_ADDRESS=$(echo "$info" | sed -n 1p)
-pids+=("$(echo "$info" | sed -n 2p)")
+session_bus "$work/services"
 
 on_bus() { gdbus call --session --timeout 5 "$@" 2>/dev/null; }
 has_owner() {

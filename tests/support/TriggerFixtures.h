@@ -17,4 +17,14 @@ inline QList<Trigger> builtInTriggers()
     return list;
 }
 
+// `n` custom triggers, "Trigger 0" onwards, all with one emoji.
+inline QList<Trigger> numberedTriggers(int n)
+{
+    QList<Trigger> list;
+    for (int i = 0; i < n; ++i)
+        list << Trigger::make(QStringLiteral("t%1").arg(i), QStringLiteral("Trigger %1").arg(i),
+                              QStringLiteral("\U0001F525"), i, false);
+    return list;
+}
+
 } // namespace Fixtures

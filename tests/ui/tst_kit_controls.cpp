@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "support/TriggerFixtures.h"
 #include "ui/AchievementBanner.h"
 #include "ui/ChunkyButton.h"
 #include "ui/ChunkySegmented.h"
@@ -29,15 +30,6 @@
 #include <QtTest>
 
 namespace {
-
-QList<Trigger> triggers(int n)
-{
-    QList<Trigger> list;
-    for (int i = 0; i < n; ++i)
-        list << Trigger::make(QStringLiteral("t%1").arg(i), QStringLiteral("Trigger %1").arg(i),
-                              QStringLiteral("🔥"), i, false);
-    return list;
-}
 
 QList<GXOption> options(int n)
 {
@@ -124,7 +116,7 @@ private Q_SLOTS:
 
 void TestKitControls::gridShowsFirstTen()
 {
-    TriggerGrid grid(triggers(12), std::nullopt, 5, false);
+    TriggerGrid grid(Fixtures::numberedTriggers(12), std::nullopt, 5, false);
     QCOMPARE(grid.tiles().size(), 10);
     for (int i = 0; i < 10; ++i)
         QCOMPARE(grid.tiles().at(i)->trigger().key, QStringLiteral("t%1").arg(i));
@@ -154,7 +146,7 @@ void TestKitControls::gridSelection()
 {
     QFETCH(std::optional<QString>, selected);
     QFETCH(int, red);
-    TriggerGrid grid(triggers(11), selected, 5, false);
+    TriggerGrid grid(Fixtures::numberedTriggers(11), selected, 5, false);
     for (int i = 0; i < grid.tiles().size(); ++i)
         QCOMPARE(grid.tiles().at(i)->isSelected(), i == red);
     grid.setSelected(QStringLiteral("t0"));
@@ -163,10 +155,10 @@ void TestKitControls::gridSelection()
 
 void TestKitControls::gridTooltips()
 {
-    TriggerGrid numbered(triggers(10), std::nullopt, 5, true);
+    TriggerGrid numbered(Fixtures::numberedTriggers(10), std::nullopt, 5, true);
     QCOMPARE(numbered.tiles().at(0)->toolTip(), QStringLiteral("Trigger 0 — press 1"));
     QCOMPARE(numbered.tiles().at(9)->toolTip(), QStringLiteral("Trigger 9 — press 0"));
-    TriggerGrid plain(triggers(3), std::nullopt, 5, false);
+    TriggerGrid plain(Fixtures::numberedTriggers(3), std::nullopt, 5, false);
     QCOMPARE(plain.tiles().at(1)->toolTip(), QStringLiteral("Trigger 1"));
 }
 
@@ -175,10 +167,10 @@ void TestKitControls::gridClicksAndDigits()
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     QStringList picked;
-    auto *grid =
-        new TriggerGrid(triggers(10), std::nullopt, 5, true, [&](const Trigger &t) { picked << t.key; });
-    auto *plain =
-        new TriggerGrid(triggers(3), std::nullopt, 3, false, [&](const Trigger &t) { picked << t.key; });
+    auto *grid = new TriggerGrid(Fixtures::numberedTriggers(10), std::nullopt, 5, true,
+                                 [&](const Trigger &t) { picked << t.key; });
+    auto *plain = new TriggerGrid(Fixtures::numberedTriggers(3), std::nullopt, 3, false,
+                                  [&](const Trigger &t) { picked << t.key; });
     layout->addWidget(grid);
     layout->addWidget(plain);
     window.show();
@@ -203,7 +195,8 @@ void TestKitControls::gridDigitsLeaveTextFieldsAlone()
     int picks = 0;
     auto *field = new QLineEdit;
     layout->addWidget(field);
-    layout->addWidget(new TriggerGrid(triggers(5), std::nullopt, 5, true, [&](const Trigger &) { ++picks; }));
+    layout->addWidget(new TriggerGrid(Fixtures::numberedTriggers(5), std::nullopt, 5, true,
+                                      [&](const Trigger &) { ++picks; }));
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     field->setFocus();
@@ -214,7 +207,7 @@ void TestKitControls::gridDigitsLeaveTextFieldsAlone()
 
 void TestKitControls::gridTileLiftsAndSinks()
 {
-    TriggerTile tile(triggers(1).first());
+    TriggerTile tile(Fixtures::numberedTriggers(1).first());
     tile.resize(60, 46);
     tile.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tile));

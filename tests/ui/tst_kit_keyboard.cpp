@@ -1,4 +1,6 @@
+#include "support/FocusPixels.h"
 #include "support/TestSupport.h"
+#include "support/TriggerFixtures.h"
 #include "ui/ChunkyButton.h"
 #include "ui/ChunkySegmented.h"
 #include "ui/EStopButton.h"
@@ -22,32 +24,6 @@
 #include <QtTest>
 
 namespace {
-
-QList<Trigger> triggers(int n)
-{
-    QList<Trigger> list;
-    for (int i = 0; i < n; ++i)
-        list << Trigger::make(QStringLiteral("t%1").arg(i), QStringLiteral("Trigger %1").arg(i),
-                              QStringLiteral("🔥"), i, false);
-    return list;
-}
-
-// Pixels of the focus border's red in `widget` as drawn now.
-int redPixels(QWidget *widget)
-{
-    const QImage image = widget->grab().toImage();
-    const QColor red = Theme::red.resolve();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - red.red()) < 24 && qAbs(c.green() - red.green()) < 24 &&
-                qAbs(c.blue() - red.blue()) < 24)
-                ++count;
-        }
-    }
-    return count;
-}
 
 // A shown, active window: a button, then `middle`, then another button.
 struct Row
@@ -130,7 +106,7 @@ void TestKitKeyboard::gridIsOneTabStopWithArrowsInside()
     QFETCH(int, selected);
     QFETCH(QList<int>, keys);
     QFETCH(int, focused);
-    auto *grid = new TriggerGrid(triggers(10), std::nullopt, 5, false, {});
+    auto *grid = new TriggerGrid(Fixtures::numberedTriggers(10), std::nullopt, 5, false, {});
     if (selected >= 0)
         grid->setSelected(QStringLiteral("t%1").arg(selected));
     Row row(grid);
@@ -152,8 +128,8 @@ void TestKitKeyboard::gridIsOneTabStopWithArrowsInside()
 void TestKitKeyboard::gridPicksOnSpaceAndReturn()
 {
     QStringList picked;
-    auto *grid =
-        new TriggerGrid(triggers(6), std::nullopt, 3, true, [&](const Trigger &t) { picked << t.key; });
+    auto *grid = new TriggerGrid(Fixtures::numberedTriggers(6), std::nullopt, 3, true,
+                                 [&](const Trigger &t) { picked << t.key; });
     Row row(grid);
     row.key(Qt::Key_Tab);
     row.key(Qt::Key_Right);
@@ -268,7 +244,7 @@ void TestKitKeyboard::focusedButtonTakesItsKeysBeforeTheWindow()
     else if (kind == QLatin1String("icon"))
         button = new IconButton(QStringLiteral("trash"), Theme::ink, QStringLiteral("Delete"));
     else if (kind == QLatin1String("tile"))
-        button = new TriggerTile(triggers(1).first());
+        button = new TriggerTile(Fixtures::numberedTriggers(1).first());
     else if (kind == QLatin1String("check box"))
         button = new GXCheckbox(QStringLiteral("Send me the Friday report"));
     else
@@ -297,21 +273,21 @@ void TestKitKeyboard::focusBorderOnlyForTheKeyboard()
 {
     auto *button = new ChunkyButton(QStringLiteral("Save"), Theme::card, Theme::ink);
     Row row(button);
-    const int plain = redPixels(button);
+    const int plain = TestSupport::redPixels(button);
     row.key(Qt::Key_Tab);
     QVERIFY(button->hasFocus());
-    QVERIFY2(redPixels(button) > plain + 40, "reached by Tab, the button shows no border");
+    QVERIFY2(TestSupport::redPixels(button) > plain + 40, "reached by Tab, the button shows no border");
     // A click anywhere (here on the window) is the pointer's turn: the focus stays, the border goes.
     QTest::mouseClick(&row.window, Qt::LeftButton, {}, QPoint(2, 2));
     QVERIFY(button->hasFocus());
-    QCOMPARE(redPixels(button), plain);
+    QCOMPARE(TestSupport::redPixels(button), plain);
     // Space and Return act without bringing the border back; Tab does.
     QTest::keyClick(button, Qt::Key_Space);
-    QCOMPARE(redPixels(button), plain);
+    QCOMPARE(TestSupport::redPixels(button), plain);
     row.key(Qt::Key_Tab);
     row.key(Qt::Key_Backtab);
     QVERIFY(button->hasFocus());
-    QVERIFY(redPixels(button) > plain + 40);
+    QVERIFY(TestSupport::redPixels(button) > plain + 40);
     // A click on the button itself never gives it the keyboard.
     row.before->setFocus(Qt::MouseFocusReason);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -413,7 +389,7 @@ void TestKitKeyboard::controlsTellTheirRoleNameAndState()
     } else if (kind == QLatin1String("switch")) {
         widget = std::make_unique<GXSwitch>(QStringLiteral("Play a sound"));
     } else if (kind.endsWith(QLatin1String("tile"))) {
-        auto tile = std::make_unique<TriggerTile>(triggers(1).first());
+        auto tile = std::make_unique<TriggerTile>(Fixtures::numberedTriggers(1).first());
         tile->setSelected(kind.startsWith(QLatin1String("chosen")));
         widget = std::move(tile);
     } else if (kind.endsWith(QLatin1String("radio"))) {

@@ -23,15 +23,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 width=1280
 height=800
 
-missing() { # PACKAGE WHAT
-    if [ "${CI:-}" = true ]; then
-        echo "FAIL: $2 is missing: install the package $1 (scripts/packages-test.txt lists it)"
-        exit 1
-    fi
-    echo "skipped: the package $1 is not installed ($2 is missing)"
-    exit 77
-}
-need_command() { command -v "$1" >/dev/null 2>&1 || missing "$2" "$1"; }
+. "$here/../support/session-check.sh"
 case $compositor in
 kwin) need_command kwin_wayland kwin-wayland ;;
 mutter) need_command mutter mutter ;;
@@ -49,40 +41,7 @@ for program in "$gx" "$watcher" "$probe"; do
     [ -x "$program" ] || { echo "FAIL: no program at $program"; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/grumblix-wayland.XXXXXX")
-chmod 700 "$work"
-runtime=$work/run
-pids=()
-# Everything this check starts carries the runtime folder in its environment: that is how the
-# clean-up finds it, XWayland and what the compositor started included.
-ours() {
-    local environ pid
-    for environ in /proc/[0-9]*/environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        [ "$pid" = $$ ] && continue
-        { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$runtime" && echo "$pid"
-    done
-}
-finish() {
-    local status=$? left _
-    trap - EXIT
-    for p in "${pids[@]:-}"; do [ -n "$p" ] && kill "$p" 2>/dev/null; done
-    for _ in $(seq 50); do
-        left=$(ours)
-        [ -z "$left" ] && break
-        kill $left 2>/dev/null
-        sleep 0.1
-    done
-    if [ -n "$left" ]; then
-        kill -KILL $left 2>/dev/null
-    fi
-    wait 2>/dev/null
-    rm -rf "$work"
-    exit "$status"
-}
-trap finish EXIT
-trap 'exit 1' TERM INT HUP
+session_work grumblix-wayland
 
 fail() {
     echo "FAIL: $*"
@@ -114,12 +73,7 @@ export KWIN_COMPOSE=Q LIBGL_ALWAYS_SOFTWARE=1 QT_QUICK_BACKEND=software
 printf '[General]\nhasOnboarded=true\n' >"$XDG_CONFIG_HOME/Grumblix/Grumblix.conf"
 
 # The suite's bus, with no service folder: nothing installed on the machine is started into it.
-sed -e "s#<listen>[^<]*</listen>#<listen>unix:dir=$work</listen>#" "$here/../support/session-bus.conf" \
-    >"$work/bus.conf"
-info=$(dbus-daemon --config-file="$work/bus.conf" --fork --print-address=1 --print-pid=1) ||
-    fail "the private bus did not start"
-export DBUS_SESSION_BUS_ADDRESS=$(echo "$info" | sed -n 1p)
-pids+=("$(echo "$info" | sed -n 2p)")
+session_bus
 
 # The compositor starts the command once its XWayland runs, with the DISPLAY it gives its clients.
 startup="sh -c 'env >$work/env.part && mv $work/env.part $work/env && exec sleep 100000'"
