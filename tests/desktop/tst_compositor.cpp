@@ -380,12 +380,18 @@ private Q_SLOTS:
                 QVERIFY(watch.samples().size() >= 2);
                 Compositor::flush();
                 QVERIFY(waitFor([&] { return !fade->isActive(); }, 3000));
-                // A loaded compositor may show the last step late: the screen is read until it
-                // has stood still for a while.
+                // A loaded compositor may show the window late: the screen is read until the
+                // card is on it and it has stood still for a while.
                 waitFor(
                     [&] {
                         const QList<TestSupport::ScreenWatch::Sample> seen = watch.samples();
                         if (seen.size() < 2 || seen.last().ms - seen.first().ms < 150)
+                            return false;
+                        bool cardShown = false;
+                        for (qsizetype i = 1; i < points.size(); ++i)
+                            cardShown |=
+                                channelGap(seen.last().colours.at(i), seen.first().colours.at(i)) > 60;
+                        if (!cardShown)
                             return false;
                         for (auto it = seen.rbegin(); it != seen.rend() && seen.last().ms - it->ms < 150;
                              ++it)
@@ -393,7 +399,7 @@ private Q_SLOTS:
                                 return false;
                         return true;
                     },
-                    2000);
+                    15000);
                 watch.stop();
                 const QList<TestSupport::ScreenWatch::Sample> samples = watch.samples();
                 const QString what = QStringLiteral("start %1, opening %2").arg(start).arg(opening);

@@ -54,7 +54,13 @@ class QuitSaveTest : public QObject
         m_grumblix->setProcessChannelMode(QProcess::ForwardedOutputChannel);
         m_grumblix->start(ProgramFixture::programPath(), arguments);
         QVERIFY(m_grumblix->waitForStarted());
-        QVERIFY(waitFor([&] { return QFile::exists(m_program->socketPath()); }, 10000));
+        // Listening, or ended; a busy machine may take a while to get it there.
+        QVERIFY(waitFor(
+            [&] {
+                return QFile::exists(m_program->socketPath()) || m_grumblix->state() == QProcess::NotRunning;
+            },
+            60000));
+        QVERIFY2(m_grumblix->state() == QProcess::Running, "Grumblix ended before it listened");
     }
 
     // Ends the instance with `signal`; its stderr.
@@ -67,7 +73,7 @@ class QuitSaveTest : public QObject
     // Its stderr once it has ended with `status`.
     QString grumblixEnded(int status)
     {
-        if (!m_grumblix->waitForFinished(10000))
+        if (!m_grumblix->waitForFinished(60000))
             return QStringLiteral("(still running)");
         const QString errors = QString::fromLocal8Bit(m_grumblix->readAllStandardError());
         if (m_grumblix->exitStatus() != QProcess::NormalExit || m_grumblix->exitCode() != status)

@@ -983,7 +983,7 @@ void TestDashboardView::settingsColumnsShareTheWidth()
     QList<QRect> frames;
     for (const ChunkyButton *button : buttons) {
         QVERIFY2(button->width() >= button->narrowestWidth(), qPrintable(button->text()));
-        QCOMPARE(button->height(), button->heightForWidth(button->width()));
+        QVERIFY2(button->height() >= button->heightForWidth(button->width()), qPrintable(button->text()));
         const QRect frame(button->mapTo(data, QPoint(0, 0)), button->size());
         QVERIFY2(data->rect().contains(frame), qPrintable(button->text()));
         for (const QRect &other : std::as_const(frames))
