@@ -8,6 +8,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 grumblix_test_environment xcb
 trap 'rm -rf "$GRUMBLIX_TEST_HOME"' EXIT
 status=0
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+# -noreset: a desktop's X server always has its window manager as a client, so it never resets when
+# the last of the others leaves; a server that did could be mid-reset as the next program connects.
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" \
     dbus-run-session --config-file="$here/support/session-bus.conf" -- "$@" || status=$?
 exit "$status"

@@ -101,8 +101,8 @@ class QuitSaveTest : public QObject
         const QString number =
             startAndReadLine(*m_xserver, QStringLiteral("Xvfb"),
                              {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                              QStringLiteral("1024x768x24")});
+                              QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1024x768x24")});
         QVERIFY2(!number.isEmpty(), "Xvfb did not start");
         m_program->environment().insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + number);
     }
