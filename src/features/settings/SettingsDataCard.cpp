@@ -20,9 +20,9 @@
 
 namespace {
 
-// The buttons on one line, as tall as its tallest. Where the line is short of their full widths the widest
-// give way first, down to a common width, their labels wrapping onto a second line; only where
-// even their narrowest widths do not fit does a button go onto a further line.
+// The buttons on one line, as tall as its tallest. Where the line is short of their full widths
+// the widest give way first, down to a common width, their labels wrapping onto a second line; only
+// where even their narrowest widths do not fit does a button go onto a further line.
 class ShareRow : public ItemRowLayout
 {
 public:
