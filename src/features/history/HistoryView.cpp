@@ -16,6 +16,7 @@
 #include "ui/OverlayHost.h"
 #include "ui/PageHeader.h"
 #include "ui/PageRefresh.h"
+#include "ui/PageScroll.h"
 #include "ui/RovingFocus.h"
 #include "ui/StickyNote.h"
 #include "ui/TabOrder.h"
@@ -92,6 +93,8 @@ HistoryView::HistoryView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     m_detailScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_detailScroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // In a short window the editor runs past the bottom: Tab from the list brings its controls in.
+    keepFocusInView(m_detailScroll);
     m_detailStack->addWidget(m_detailScroll);
     mainRow->addWidget(detailArea, 1);
     column->addLayout(mainRow, 1);
