@@ -1,6 +1,7 @@
 #include "ui/KitAccessible.h"
 
 #include "ui/AchievementBanner.h"
+#include "ui/Announcer.h"
 #include "ui/BarRow.h"
 #include "ui/ChunkySegmented.h"
 #include "ui/EStopButton.h"
@@ -16,6 +17,8 @@
 #include "ui/TriggerGrid.h"
 
 #include <QAccessibleEvent>
+#include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -177,6 +180,33 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
     return nullptr;
 }
 
+// Qt connects to the accessibility bus a moment after start-up. A window that took the keyboard
+// before that (the tray panel opened by --panel) told nobody, and a screen reader would stay silent
+// until the next key: once the bridge is up, the keyboard's place is told again.
+class FocusRetold : public QAccessible::ActivationObserver
+{
+public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (!active)
+            return;
+        // The bridge says it is active before it is ready to send anything: told on the next turn.
+        QTimer::singleShot(0, qApp, [] {
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || !focus->window()->isActiveWindow())
+                return;
+            // The window first (a screen reader names it as it comes to it), then the control in it.
+            QAccessible::State active;
+            active.active = true;
+            KitAccessible::stateChanged(focus->window(), active);
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(focus);
+            if (iface && iface->focusChild())
+                iface = iface->focusChild();
+            KitAccessible::focusMoved(iface);
+        });
+    }
+};
+
 } // namespace
 
 namespace KitAccessible {
@@ -185,6 +215,8 @@ void install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
+        // Kept for the whole run: Qt may tell it of the bridge going down as the application ends.
+        QAccessible::installActivationObserver(new FocusRetold);
         return true;
     }();
     Q_UNUSED(installed);
@@ -245,6 +277,13 @@ void focusMoved(QAccessibleInterface *child)
         return;
     QAccessibleEvent event(child, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
+}
+
+void announce(QWidget *from, const QString &message)
+{
+    if (!from || message.isEmpty())
+        return;
+    Announcer::of(from)->say(message);
 }
 
 } // namespace KitAccessible

@@ -11,7 +11,8 @@ class QWidget;
 namespace KitAccessible {
 
 // Registers the kit's accessibility factory; once per process, cheap to call again. The kit's
-// widgets call it when built.
+// widgets call it when built. From then on, a screen reader that Qt connects to only after a window
+// took the keyboard (a panel opened at start-up) still hears where the keyboard is.
 void install();
 
 // Gives `widget` a role of its own (a dialog, a notification, a chart, a group …); its accessible
@@ -30,5 +31,12 @@ void valueChanged(QWidget *widget);
 void stateChanged(QWidget *widget, QAccessible::State changed);
 // The keyboard moved to `child` (a part of a focused widget that is no widget of its own).
 void focusMoved(QAccessibleInterface *child);
+
+// Reads `message` out now, wherever the keyboard is: what a press did when no control the keyboard
+// is on says it (the count after a log, the week now shown, a shortcut recorded). A notice of the
+// window that holds `from` shows with the message as its name; screen readers read a notice that
+// shows, whereas a changed name or description reaches them from Qt 6.4 without its new text. The
+// notice hides again a little later, so no stale message is left to be found.
+void announce(QWidget *from, const QString &message);
 
 } // namespace KitAccessible

@@ -2,7 +2,9 @@
 
 #include "ui/WindowLook.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -47,7 +49,48 @@ private:
     int m_taken = 0;
 };
 
+// Focus events go to the focused control alone, never to the scroll area around it: the scroll area
+// hears of them through the application.
+class FocusInView : public QObject
+{
+public:
+    explicit FocusInView(QScrollArea *scroll) : QObject(scroll), m_scroll(scroll)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason)
+            return false;
+        auto *control = static_cast<QWidget *>(watched);
+        QWidget *content = m_scroll->widget();
+        if (!content || !content->isAncestorOf(control))
+            return false;
+        // The whole control with a margin (Qt's own scrolls a text field only as far as its caret's
+        // line): its bottom, then its top, which wins where the control is taller than the view.
+        const QRect rect(control->mapTo(content, QPoint(0, 0)), control->size());
+        const int margin = qMin(kMargin, m_scroll->viewport()->height() / 4);
+        m_scroll->ensureVisible(rect.left(), rect.bottom(), 0, margin);
+        m_scroll->ensureVisible(rect.left(), rect.top(), 0, margin);
+        return false;
+    }
+
+private:
+    static constexpr int kMargin = 50;
+    QScrollArea *m_scroll;
+};
+
 } // namespace
+
+void keepFocusInView(QScrollArea *scroll)
+{
+    new FocusInView(scroll);
+}
 
 QScrollArea *makeSeeThroughScroll(QWidget *parent, QVBoxLayout **column)
 {
@@ -61,6 +104,7 @@ QScrollArea *makeSeeThroughScroll(QWidget *parent, QVBoxLayout **column)
     scroll->verticalScrollBar()->setStyle(WindowLook::scrollBarStyle());
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
+    keepFocusInView(scroll);
 
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);

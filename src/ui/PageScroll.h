@@ -10,8 +10,16 @@ class QWidget;
 constexpr int pagePadding = 32;
 
 // A transparent vertical scroll area filling `parent`, with the look's scroll bar; `column`
-// receives the layout of its content.
+// receives the layout of its content. A control inside it that the keyboard reaches is scrolled
+// into view (keepFocusInView).
 QScrollArea *makeSeeThroughScroll(QWidget *parent, QVBoxLayout **column);
+
+// Scrolls `scroll` to show every control inside it that takes the keyboard, however the keyboard got
+// there: Tab or Shift+Tab from outside the scroll area (the sidebar, the wrap round the window), the
+// arrows of a group, a control handing the keyboard on. Qt's scroll area does this only for Tab
+// from a control already inside it. A click that focuses a control leaves the page where it is, as
+// does the window taking the keyboard back.
+void keepFocusInView(QScrollArea *scroll);
 
 // A dashboard page's scrolling column: transparent, so the paper and dots show through, with the
 // pages' 32-point padding. `column` receives the layout the page fills. The scroll bar, while it

@@ -76,12 +76,7 @@ private Q_SLOTS:
         QVERIFY2(DesktopTools::hasProgram(QStringLiteral("xdotool")), "xdotool is missing");
         QVERIFY2(DesktopTools::hasProgram(QStringLiteral("openbox")), "openbox is missing");
         TestSupport::isolateFolders();
-        DesktopTools::startDetachedChild(QStringLiteral("openbox"), {}, this);
-        QVERIFY(waitFor([] {
-            return !run(QStringLiteral("xprop"),
-                        {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                        .contains(QLatin1String("not found"));
-        }));
+        QVERIFY(DesktopTools::startWindowManager(this));
     }
 
     void recordedShortcutLogsFromAnotherWindow()

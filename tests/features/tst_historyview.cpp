@@ -84,6 +84,8 @@ private Q_SLOTS:
     void arrowsStayInAGroupThatShowsTheKeyboard_data();
     void arrowsStayInAGroupThatShowsTheKeyboard();
     void menuKeyOpensTheSelectedRowsMenu();
+    void returnInTheNoteGivesTheKeyboardToItsRow_data();
+    void returnInTheNoteGivesTheKeyboardToItsRow();
 
 private:
     void openPage();
@@ -1047,6 +1049,49 @@ void TestHistoryView::menuKeyOpensTheSelectedRowsMenu()
     QTRY_VERIFY(!m_overlay->host()->isVisible());
     QVERIFY(storedIds().contains(top.id));
     QCOMPARE(QApplication::focusWidget(), list);
+}
+
+void TestHistoryView::returnInTheNoteGivesTheKeyboardToItsRow_data()
+{
+    QTest::addColumn<bool>("filteredOut");
+    QTest::newRow("row listed") << false;
+    QTest::newRow("row left out by the search") << true;
+}
+
+// Return ends editing the note (saved once) and gives the keyboard to the incident's row, the item a
+// screen reader then finds focused, so Tab goes on from there to the editor; where the search hides
+// the row, the keyboard stays in the editor, on its first control.
+void TestHistoryView::returnInTheNoteGivesTheKeyboardToItsRow()
+{
+    QFETCH(bool, filteredOut);
+    seed(20);
+    const VorpEvent top = seed(10);
+    openPage();
+    m_page->clickRow(top.id);
+    if (filteredOut)
+        m_page->setSearch(QStringLiteral("nothing like it"));
+    NoteEditor *note = m_page->detail()->noteEditor();
+    note->field()->setFocus(Qt::TabFocusReason);
+    QSignalSpy commits(note, &NoteEditor::committed);
+    QTest::keyClicks(note->field(), QStringLiteral("hi"));
+    QTest::keyClick(note->field(), Qt::Key_Return);
+    QCOMPARE(commits.size(), 1);
+    QVERIFY(!note->isEditing());
+    QCOMPARE(StoredRecords::event(m_fx->model->store().path(), top.id)->note,
+             std::optional(QStringLiteral("hi")));
+    IconButton *trash = m_page->detail()->deleteButton();
+    if (filteredOut) {
+        QCOMPARE(QApplication::focusWidget(), trash);
+        return;
+    }
+    QCOMPARE(QApplication::focusWidget(), m_page->list());
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(m_page->list())->focusChild();
+    QVERIFY(row);
+    QVERIFY(row->state().focused && row->state().selected);
+    QCOMPARE(m_page->selection(), std::optional(top.id));
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), trash);
+    QCOMPARE(commits.size(), 1);
 }
 
 QTEST_MAIN(TestHistoryView)

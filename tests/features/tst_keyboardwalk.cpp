@@ -1,3 +1,4 @@
+#include "features/dashboard/DashboardView.h"
 #include "support/A11yScenes.h"
 #include "support/TestSupport.h"
 #include "ui/ChunkySegmented.h"
@@ -72,6 +73,22 @@ void bringIntoView(QWidget *stop)
     for (QWidget *w = stop->parentWidget(); w; w = w->parentWidget()) {
         if (auto *scroll = qobject_cast<QScrollArea *>(w))
             scroll->ensureWidgetVisible(stop);
+    }
+}
+
+// Lets a window lay itself out after a resize: a layout that changes asks for another pass, which Qt
+// makes on the next turn of the event loop.
+void settle(QWidget *window)
+{
+    QList<QRect> before;
+    for (int pass = 0; pass < 50; ++pass) {
+        QApplication::processEvents();
+        QList<QRect> now;
+        for (const QWidget *w : window->findChildren<QWidget *>())
+            now << w->geometry();
+        if (now == before)
+            return;
+        before = now;
     }
 }
 
@@ -168,6 +185,8 @@ private Q_SLOTS:
     void initTestCase();
     void tabReachesEveryControlInOrder_data();
     void tabReachesEveryControlInOrder();
+    void everyStopIsInViewInTheSmallestWindow_data() { tabReachesEveryControlInOrder_data(); }
+    void everyStopIsInViewInTheSmallestWindow();
     void everyStopActsOnItsKeys_data();
     void everyStopActsOnItsKeys();
 };
@@ -198,10 +217,13 @@ void TestKeyboardWalk::tabReachesEveryControlInOrder()
     QStringList hidden;
     const QList<QWidget *> forward = walk(*s, true, &hidden);
     QCOMPARE(names(forward), stops);
-    QVERIFY2(hidden.isEmpty(),
-             qPrintable(QStringLiteral("Tab left out of view: ") + hidden.join(QStringLiteral(", "))));
     // Round the end, Tab came back to where it started, and never left a modal on the way.
     QCOMPARE(focusOf(*s), start ? start : forward.first());
+    // Round again, the page scrolled as the first round left it (at its end): Tab from outside the
+    // page, the wrap round the window included, brings every stop into view.
+    QCOMPARE(names(walk(*s, true, &hidden)), stops);
+    QVERIFY2(hidden.isEmpty(),
+             qPrintable(QStringLiteral("Tab left out of view: ") + hidden.join(QStringLiteral(", "))));
     for (QWidget *stop : forward) {
         QVERIFY2(stop->isVisible() && stop->isEnabled(), qPrintable(nameOf(stop)));
         if (s->trap)
@@ -212,13 +234,34 @@ void TestKeyboardWalk::tabReachesEveryControlInOrder()
         QVERIFY2(showsFocus(s->window.get(), stop),
                  qPrintable(nameOf(stop) + QStringLiteral(" shows no focus")));
     }
-    // Shift+Tab goes the same way back.
+    // Shift+Tab goes the same way back, twice round: the second round starts with the page at its
+    // top, so the wrap to its last stop has to scroll down to it.
     forward.first()->setFocus(Qt::TabFocusReason);
-    QStringList back = names(walk(*s, false));
     QStringList expected{stops.first()};
     for (qsizetype i = stops.size() - 1; i > 0; --i)
         expected << stops.at(i);
-    QCOMPARE(back, expected);
+    QCOMPARE(names(walk(*s, false, &hidden)), expected);
+    QCOMPARE(names(walk(*s, false, &hidden)), expected);
+    QVERIFY2(hidden.isEmpty(),
+             qPrintable(QStringLiteral("Shift+Tab left out of view: ") + hidden.join(QStringLiteral(", "))));
+}
+
+// At the dashboard's smallest size most pages scroll: Tab and Shift+Tab, twice round each way, bring
+// each stop they reach into view.
+void TestKeyboardWalk::everyStopIsInViewInTheSmallestWindow()
+{
+    QFETCH(QString, scene);
+    QFETCH(QStringList, stops);
+    const auto s = buildA11yScene(scene);
+    if (!qobject_cast<DashboardView *>(s->window.get()))
+        QSKIP("not the dashboard");
+    s->window->resize(DashboardView::minimumWidth, DashboardView::minimumHeight);
+    settle(s->window.get());
+    QStringList hidden;
+    for (bool forward : {true, true, false, false})
+        QCOMPARE(walk(*s, forward, &hidden).size(), stops.size());
+    QVERIFY2(hidden.isEmpty(),
+             qPrintable(QStringLiteral("left out of view: ") + hidden.join(QStringLiteral(", "))));
 }
 
 void TestKeyboardWalk::everyStopActsOnItsKeys_data()

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void singleLine();
     void spokenRow_data();
     void spokenRow();
+    void spokenButtons_data();
+    void spokenButtons();
 };
 
 void TestTriggerLogic::trimmedName_data()
@@ -372,6 +374,37 @@ void TestTriggerLogic::spokenRow()
     QFETCH(int, incidents);
     QFETCH(bool, hidden);
     QTEST(TriggerTexts::spokenRow(builtIn, incidents, hidden), "spoken");
+}
+
+void TestTriggerLogic::spokenButtons_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<QStringList>("spoken"); // up, down, hide, delete
+    QTest::newRow("shown") << QStringLiteral("Jira") << false
+                           << QStringList{QStringLiteral("Move Jira up"), QStringLiteral("Move Jira down"),
+                                          QStringLiteral("Hide Jira from chips"),
+                                          QStringLiteral("Delete Jira")};
+    QTest::newRow("hidden") << QStringLiteral("Jira") << true
+                            << QStringList{QStringLiteral("Move Jira up"), QStringLiteral("Move Jira down"),
+                                           QStringLiteral("Show Jira as chip"),
+                                           QStringLiteral("Delete Jira")};
+    QTest::newRow("a line break reads as a blank")
+        << QStringLiteral("Build\nserver") << false
+        << QStringList{QStringLiteral("Move Build server up"), QStringLiteral("Move Build server down"),
+                       QStringLiteral("Hide Build server from chips"), QStringLiteral("Delete Build server")};
+    QTest::newRow("a place marker in the name stays as typed")
+        << QStringLiteral("%1 %2") << false
+        << QStringList{QStringLiteral("Move %1 %2 up"), QStringLiteral("Move %1 %2 down"),
+                       QStringLiteral("Hide %1 %2 from chips"), QStringLiteral("Delete %1 %2")};
+}
+
+void TestTriggerLogic::spokenButtons()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, hidden);
+    const TriggerTexts::SpokenButtons said = TriggerTexts::spokenButtons(name, hidden);
+    QTEST((QStringList{said.up, said.down, said.hide, said.remove}), "spoken");
 }
 
 QTEST_GUILESS_MAIN(TestTriggerLogic)

@@ -7,6 +7,7 @@
 #include "features/triggers/TriggersView.h"
 #include "models/Store.h"
 #include "support/ModelFixture.h"
+#include "support/NoticeLog.h"
 #include "support/StoredRecords.h"
 #include "support/TestSupport.h"
 #include "ui/ChunkyButton.h"
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void rowButtonsAreOneStopWalkedWithArrows();
     void keyboardStaysWithAMovedOrDeletedRow();
     void rowsReadAsNamedListItems();
+    void savedTriggerIsReadOutWithTheKeyboardWhereTheResultIs_data();
+    void savedTriggerIsReadOutWithTheKeyboardWhereTheResultIs();
     void emojiGridEntersAtTheChosenEmojiAndMovesWithArrows();
 
 private:
@@ -497,11 +500,15 @@ void TestTriggersView::unusualNamesKeepTheRowIntact()
     QCOMPARE(stored.at(14).name, names.at(4));
     QCOMPARE(stored.at(15).name, names.at(1));
 
-    const int height = m_page->rows().first()->height();
-    const int width = m_page->rows().first()->width();
+    // Once the page is laid out again, every row has the first one's size.
+    const auto sameAsFirst = [this] {
+        const QList<TriggerRow *> rows = m_page->rows();
+        return std::all_of(rows.cbegin(), rows.cend(), [first = rows.first()](const TriggerRow *row) {
+            return row->size() == first->size();
+        });
+    };
+    QTRY_VERIFY(sameAsFirst());
     for (TriggerRow *row : m_page->rows()) {
-        QTRY_COMPARE(row->height(), height);
-        QTRY_COMPARE(row->width(), width);
         QVERIFY(!row->shownName().contains(QLatin1Char('\n')));
         QVERIFY(!row->grab().isNull());
     }
@@ -713,6 +720,63 @@ void TestTriggersView::rowsReadAsNamedListItems()
     // The row follows the store.
     m_fx->model->log(EventSource::shortcut, AppContext{}, QStringLiteral("bug"));
     QTRY_COMPARE(row->text(QAccessible::Name), QStringLiteral("Bug, Built-in, 2 incidents"));
+    // Each button says which trigger it acts on, reached by the arrows from whatever row.
+    const auto names = [](TriggerRow *r) {
+        QStringList said;
+        for (QWidget *button :
+             {static_cast<QWidget *>(r->upButton()), static_cast<QWidget *>(r->downButton()),
+              static_cast<QWidget *>(r->hideButton())})
+            said << QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+        return said;
+    };
+    QCOMPARE(names(rowFor(QStringLiteral("bug"))),
+             (QStringList{QStringLiteral("Move Bug up"), QStringLiteral("Move Bug down"),
+                          QStringLiteral("Hide Bug from chips")}));
+    QCOMPARE(names(rowFor(QStringLiteral("email"))).last(), QStringLiteral("Show Email as chip"));
+    m_fx->model->addTrigger(QStringLiteral("Jira"), QStringLiteral("\U0001F3AB"));
+    QTRY_COMPARE(m_page->rows().size(), 11);
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(m_page->rows().last()->deleteButton())->text(QAccessible::Name),
+        QStringLiteral("Delete Jira"));
+}
+
+void TestTriggersView::savedTriggerIsReadOutWithTheKeyboardWhereTheResultIs_data()
+{
+    QTest::addColumn<bool>("byReturn");
+    QTest::newRow("Return in the field") << true;
+    QTest::newRow("Space on Save trigger") << false;
+}
+
+// Saving says the trigger was added. "Save trigger" goes out of reach with the name emptied: the
+// keyboard on it goes to the new trigger's row, not round to the sidebar; in the name field it stays
+// for the next name.
+void TestTriggersView::savedTriggerIsReadOutWithTheKeyboardWhereTheResultIs()
+{
+    QFETCH(bool, byReturn);
+    makePage();
+    AddTriggerCard *card = m_page->addCard();
+    typeName(QStringLiteral("Printer"));
+    QWidget *key = card->nameField()->lineEdit();
+    if (!byReturn) {
+        key = card->saveButton();
+        key->setFocus(Qt::TabFocusReason);
+    }
+    NoticeLog log;
+    QTest::keyClick(key, byReturn ? Qt::Key_Return : Qt::Key_Space);
+    QCOMPARE(log.said(), QStringList{QStringLiteral("Printer added.")});
+    QCOMPARE(m_page->rows().size(), 11);
+    TriggerRow *added = m_page->rows().last();
+    QCOMPARE(added->trigger().name, QStringLiteral("Printer"));
+    if (byReturn) {
+        QCOMPARE(QApplication::focusWidget(), card->nameField()->lineEdit());
+        return;
+    }
+    QCOMPARE(QApplication::focusWidget(), added->upButton());
+    QCOMPARE(QAccessible::queryAccessibleInterface(added->upButton())->text(QAccessible::Name),
+             QStringLiteral("Move Printer up"));
+    // Tab goes on from the list to the add card, as from any row.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), card->emojiButton());
 }
 
 // The emoji grid is one Tab stop that the keyboard enters on the chosen emoji (said to be the

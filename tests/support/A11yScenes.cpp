@@ -308,13 +308,13 @@ QList<A11ySceneRow> a11yScenes()
          {QStringLiteral("Delete incident")}},
         {QStringLiteral("triggers"),
          [](A11yScene &s) { dashboard(s, DashboardTab::triggers); },
-         {QStringLiteral("Triggers"), QStringLiteral("Move down"), QStringLiteral("Pick an icon"),
+         {QStringLiteral("Triggers"), QStringLiteral("Move Meeting down"), QStringLiteral("Pick an icon"),
           QStringLiteral("Name, e.g. Jira")}},
         {QStringLiteral("trigger row's controls"),
          [](A11yScene &s) {
              triggersWithCustom(s)->rows().last()->deleteButton()->setFocus(Qt::TabFocusReason);
          },
-         {QStringLiteral("Delete"), QStringLiteral("Pick an icon"), QStringLiteral("Name, e.g. Jira"),
+         {QStringLiteral("Delete Jira"), QStringLiteral("Pick an icon"), QStringLiteral("Name, e.g. Jira"),
           QStringLiteral("Triggers")}},
         {QStringLiteral("add card"),
          [](A11yScene &s) {
@@ -323,7 +323,7 @@ QList<A11ySceneRow> a11yScenes()
              name->setFocus(Qt::TabFocusReason);
          },
          {QStringLiteral("Name, e.g. Jira"), QStringLiteral("Save trigger"), QStringLiteral("Triggers"),
-          QStringLiteral("Move down"), QStringLiteral("Pick an icon")}},
+          QStringLiteral("Move Meeting down"), QStringLiteral("Pick an icon")}},
         {QStringLiteral("emoji pop-over"),
          [](A11yScene &s) {
              QWidget *content = nullptr;

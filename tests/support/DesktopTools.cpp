@@ -51,6 +51,16 @@ bool waitFor(const std::function<bool()> &predicate, int timeoutMs)
     return true;
 }
 
+bool startWindowManager(QObject *owner)
+{
+    startDetachedChild(QStringLiteral("openbox"), {}, owner);
+    return waitFor([] {
+        return !run(QStringLiteral("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                    .contains(QLatin1String("not found"));
+    });
+}
+
 bool activate(QWidget &window)
 {
     return waitFor([&] {

@@ -16,6 +16,9 @@ bool hasProgram(const QString &program);
 // Starts a program in the background for the life of the returned process (deleted with `parent`).
 QProcess *startDetachedChild(const QString &program, const QStringList &arguments, QObject *parent);
 
+// Starts openbox as a child of `owner` and waits until it manages the screen; false when it does not.
+bool startWindowManager(QObject *owner);
+
 // Waits until `predicate` holds, pumping events; false on time-out.
 bool waitFor(const std::function<bool()> &predicate, int timeoutMs = 5000);
 

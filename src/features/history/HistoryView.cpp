@@ -4,6 +4,7 @@
 #include "features/history/EventDetailView.h"
 #include "features/history/HistoryList.h"
 #include "features/history/IncidentDelete.h"
+#include "features/history/NoteEditor.h"
 #include "models/Calendar.h"
 #include "ui/BrutalCard.h"
 #include "ui/DialogCard.h"
@@ -11,11 +12,13 @@
 #include "ui/FocusRing.h"
 #include "ui/GXDropdown.h"
 #include "ui/GXTextField.h"
+#include "ui/IconButton.h"
 #include "ui/KitAccessible.h"
 #include "ui/OverlayCenter.h"
 #include "ui/OverlayHost.h"
 #include "ui/PageHeader.h"
 #include "ui/PageRefresh.h"
+#include "ui/PageScroll.h"
 #include "ui/RovingFocus.h"
 #include "ui/StickyNote.h"
 #include "ui/TabOrder.h"
@@ -92,6 +95,8 @@ HistoryView::HistoryView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     m_detailScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_detailScroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // In a short window the editor runs past the bottom: Tab from the list brings its controls in.
+    keepFocusInView(m_detailScroll);
     m_detailStack->addWidget(m_detailScroll);
     mainRow->addWidget(detailArea, 1);
     column->addLayout(mainRow, 1);
@@ -242,6 +247,18 @@ void HistoryView::keepKeyboardOutOf(QWidget *leaving)
         m_searchField->setFocus(Qt::OtherFocusReason);
 }
 
+void HistoryView::keyboardToRow()
+{
+    // Tab then goes on from the row, to the editor beside it. Where the filter hides the row, the
+    // keyboard stays in the editor, on its first control.
+    if (m_selection && m_list->isVisible() && m_list->rowOf(*m_selection)) {
+        m_list->scrollToRow(*m_selection);
+        m_list->setFocus(Qt::OtherFocusReason);
+    } else if (m_detail) {
+        m_detail->deleteButton()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void HistoryView::showDetail()
 {
     const std::optional<VorpEvent> event = selected();
@@ -269,6 +286,7 @@ void HistoryView::showDetail()
         pad->addWidget(m_detail);
         pad->addStretch(1);
         m_detailScroll->setWidget(holder);
+        connect(m_detail->noteEditor(), &NoteEditor::submitted, this, &HistoryView::keyboardToRow);
         // The editor's controls come after the list in the Tab order, as they stand on screen.
         TabOrder::follow(m_list, holder);
     }

@@ -76,6 +76,8 @@ private:
     void showDetail();
     // Moves the keyboard to the list when it is inside `leaving`, which is about to go.
     void keepKeyboardOutOf(QWidget *leaving);
+    // Return in the note: the keyboard goes back to the incident's row.
+    void keyboardToRow();
     void openRowMenu(qint64 id, const QPoint &globalPos);
     std::optional<VorpEvent> eventById(qint64 id) const;
     HistoryKeys::State keyState() const;

@@ -326,7 +326,9 @@ bool NoteEditor::eventFilter(QObject *watched, QEvent *event)
             const auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 // Return ends editing; the loss of focus commits.
-                m_field->clearFocus();
+                Q_EMIT submitted();
+                if (m_field->hasFocus())
+                    m_field->clearFocus();
                 return true;
             }
             if (keyAcrossCuts(m_field, key))

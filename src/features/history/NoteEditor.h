@@ -32,6 +32,9 @@ Q_SIGNALS:
     void textEdited(const QString &text);
     // Editing ended.
     void committed();
+    // Return ended editing. The owner may move the keyboard to where the note belongs (which ends
+    // editing and commits); otherwise the keyboard leaves the field.
+    void submitted();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -17,11 +17,13 @@
 #include "ui/Fonts.h"
 #include "ui/GlideBox.h"
 #include "ui/ItemRowLayout.h"
+#include "ui/KitAccessible.h"
 #include "ui/Labels.h"
 #include "ui/LiveQueries.h"
 #include "ui/PageHeader.h"
 #include "ui/PageRefresh.h"
 #include "ui/PageScroll.h"
+#include "ui/SpokenResults.h"
 #include "ui/SpringAnimator.h"
 #include "ui/StickyNote.h"
 #include "ui/ThemedLabel.h"
@@ -447,6 +449,8 @@ void OverviewView::press()
     m_logged = m_model.log(EventSource::dashboard);
     m_chosen.reset();
     refresh();
+    // The keyboard stays on the button, which says nothing new: the count is read out.
+    KitAccessible::announce(m_button, SpokenResults::logged(m_tiles[0]->value()));
 }
 
 void OverviewView::pick(const Trigger &trigger)

@@ -3,6 +3,7 @@
 #include "features/overview/WeekChartPlot.h"
 #include "ui/ChunkyButton.h"
 #include "ui/Fonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Labels.h"
 #include "ui/SymbolView.h"
 #include "ui/ThemedLabel.h"
@@ -93,11 +94,16 @@ void WeekChartCard::setWeekOffset(int offset)
 void WeekChartCard::pageBack()
 {
     setWeekOffset(WeekChartValues::pageBack(m_offset));
+    // The keyboard stays on the button: the week now shown is read out.
+    KitAccessible::announce(this, m_week.spoken());
 }
 
 void WeekChartCard::pageForward()
 {
+    if (!WeekChartValues::canPageForward(m_offset))
+        return;
     setWeekOffset(WeekChartValues::pageForward(m_offset));
+    KitAccessible::announce(this, m_week.spoken());
 }
 
 void WeekChartCard::setHovered(const QString &dayName)
@@ -141,7 +147,11 @@ void WeekChartCard::rebuild()
     }
     m_label->setText(m_week.title());
     m_total->setText(m_week.totalText());
-    m_forward->setEnabled(WeekChartValues::canPageForward(m_offset));
+    const bool forward = WeekChartValues::canPageForward(m_offset);
+    // Back at this week "Next week" goes out of reach: the keyboard stays with the week's buttons.
+    if (!forward && m_forward->hasFocus())
+        m_back->setFocus(Qt::OtherFocusReason);
+    m_forward->setEnabled(forward);
 
     QList<WeekChartPlot::Bar> bars;
     for (int i = 0; i < m_week.days.size(); ++i) {

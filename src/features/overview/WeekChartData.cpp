@@ -35,6 +35,14 @@ QString WeekChartData::totalText() const
     return QStringLiteral("\u26a1 Total: ") + QLocale().toString(summary.total);
 }
 
+QString WeekChartData::spoken() const
+{
+    const QString week = offset == 0    ? QStringLiteral("this week")
+                         : offset == -1 ? QStringLiteral("last week")
+                                        : WeeklyReport::rangeLabel(interval);
+    return QStringLiteral("Showing %1. Total: %2.").arg(week, QLocale().toString(summary.total));
+}
+
 QString WeekChartData::hint() const
 {
     return summary.total != 0 ? QStringLiteral("Hover a day for the gory details.")

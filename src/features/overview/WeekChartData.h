@@ -21,6 +21,8 @@ struct WeekChartData
     QString title() const;
     // "⚡ Total: 12".
     QString totalText() const;
+    // What a screen reader is told once the card pages to this week: "Showing last week. Total: 12."
+    QString spoken() const;
     // The footer while no day is hovered.
     QString hint() const;
     // The day named by a hovered bar; -1 for none.

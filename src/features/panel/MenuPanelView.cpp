@@ -20,6 +20,7 @@
 #include "ui/Labels.h"
 #include "ui/LiveQueries.h"
 #include "ui/Paint.h"
+#include "ui/SpokenResults.h"
 #include "ui/SpringAnimator.h"
 #include "ui/TabOrder.h"
 #include "ui/ThemedLabel.h"
@@ -388,6 +389,8 @@ void MenuPanelView::press()
         old->deleteLater();
     }
     refresh();
+    // The keyboard stays on the button, which says nothing new: the count is read out.
+    KitAccessible::announce(m_button, SpokenResults::logged(m_counters[0]->value()));
     scheduleClose(3.5);
 }
 
@@ -413,6 +416,7 @@ void MenuPanelView::choose(const QString &key)
     if (m_grid)
         m_grid->setSelected(key);
     refresh();
+    KitAccessible::announce(this, SpokenResults::filedUnder(info(m_model.allTriggers(), key).name));
     scheduleClose(0.7);
 }
 

@@ -371,6 +371,7 @@ void ReportView::stepBack()
 {
     m_weekOffset = ReportWeek::stepBack(m_weekOffset);
     refresh();
+    announceWeek();
 }
 
 void ReportView::stepForward()
@@ -379,6 +380,14 @@ void ReportView::stepForward()
         return;
     m_weekOffset = ReportWeek::stepForward(m_weekOffset);
     refresh();
+    announceWeek();
+}
+
+void ReportView::announceWeek()
+{
+    // The keyboard stays on the step buttons: the week now shown is read out.
+    KitAccessible::announce(m_weekLabel, QStringLiteral("Showing ") +
+                                             ReportSpoken::week(m_weekOffset, m_report) + QLatin1Char('.'));
 }
 
 void ReportView::pickTheme(ReportTheme theme)
@@ -453,6 +462,8 @@ void ReportView::copyImage()
     ReportImage::copy(picture, *QGuiApplication::clipboard());
     showProblem({});
     setCopied(true);
+    // The button says "Copied!" for a moment; the keyboard on it hears it.
+    KitAccessible::announce(m_copy, m_copy->text());
     later(kCopiedMs, "copiedReset", [this] { setCopied(false); });
 }
 

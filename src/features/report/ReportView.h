@@ -98,6 +98,8 @@ private:
     QWidget *buildRightColumn();
     QWidget *buildActions();
     void applyTheme(bool animate);
+    // Reads out the week a step of the week buttons brought.
+    void announceWeek();
     void setCopied(bool copied);
     void setPasteHint(bool shown);
     void showProblem(const QString &message);

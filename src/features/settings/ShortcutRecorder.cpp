@@ -6,6 +6,7 @@
 #include "models/Prefs.h"
 #include "services/HotKeyService.h"
 #include "ui/Fonts.h"
+#include "ui/KitAccessible.h"
 #include "ui/Labels.h"
 
 #include <QApplication>
@@ -142,7 +143,7 @@ ShortcutRecorder::ShortcutRecorder(AppModel &model, HotKeyService *hotKeys, QWid
 
     connect(m_button, &QAbstractButton::clicked, this, [this] {
         if (m_recording)
-            stop(true);
+            finish(true);
         else
             start();
     });
@@ -167,6 +168,8 @@ void ShortcutRecorder::start()
     // Every key of every window comes here first, before shortcuts, focus moves and fields.
     qApp->installEventFilter(this);
     sync();
+    // The keyboard stays on the button: what it now asks for is read out.
+    KitAccessible::announce(m_button, RecorderButton::prompt());
 }
 
 void ShortcutRecorder::stop(bool reRegister)
@@ -176,6 +179,13 @@ void ShortcutRecorder::stop(bool reRegister)
     if (reRegister)
         m_model.setHotKeyRegistered(registerShortcut(m_model.shortcut()));
     sync();
+}
+
+void ShortcutRecorder::finish(bool reRegister)
+{
+    stop(reRegister);
+    // The shortcut in force now, recorded or kept.
+    KitAccessible::announce(m_button, m_button->accessibleName());
 }
 
 void ShortcutRecorder::reset()
@@ -230,7 +240,7 @@ void ShortcutRecorder::handleKey(QKeyEvent *event)
         RecorderDecision::decide(event->key(), event->modifiers(), event->text());
     switch (decision.kind) {
     case RecorderDecision::Kind::Cancel:
-        stop(true);
+        finish(true);
         break;
     case RecorderDecision::Kind::Ignore:
         break;
@@ -240,7 +250,7 @@ void ShortcutRecorder::handleKey(QKeyEvent *event)
         break;
     case RecorderDecision::Kind::Accept:
         adopt(decision.shortcut);
-        stop(false);
+        finish(false);
         break;
     }
 }

@@ -78,6 +78,8 @@ protected:
 
 private:
     void handleKey(class QKeyEvent *event);
+    // Ends recording at the user's word (a key, a click) and reads out the shortcut in force.
+    void finish(bool reRegister);
     void adopt(const Shortcut &shortcut);
     bool registerShortcut(const Shortcut &shortcut);
     void sync();

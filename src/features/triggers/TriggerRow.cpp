@@ -96,7 +96,12 @@ void TriggerRow::setTrigger(const Trigger &trigger, int position, int triggerCou
     m_down->setEnabled(state.downEnabled);
     m_hide->setSymbol(state.hideSymbol);
     m_hide->setToolTip(state.hideHelp);
-    m_hide->setAccessibleName(state.hideHelp);
+    // Each button says which trigger it acts on; the tool tips keep the short help.
+    const TriggerTexts::SpokenButtons spoken = TriggerTexts::spokenButtons(trigger.name, trigger.isHidden);
+    m_up->setAccessibleName(spoken.up);
+    m_down->setAccessibleName(spoken.down);
+    m_hide->setAccessibleName(spoken.hide);
+    m_delete->setAccessibleName(spoken.remove);
     m_delete->setEnabled(state.deleteShown);
     m_delete->setVisible(state.deleteShown);
     // All of it in the name: a screen reader says the row's name as the keyboard enters its buttons.

@@ -85,4 +85,18 @@ QString spokenRow(bool isBuiltIn, int incidents, bool isHidden)
     return text;
 }
 
+SpokenButtons spokenButtons(const QString &name, bool isHidden)
+{
+    const QString trigger = singleLine(name);
+    return {
+        QStringLiteral("Move %1 up").arg(trigger), QStringLiteral("Move %1 down").arg(trigger),
+        (isHidden ? QStringLiteral("Show %1 as chip") : QStringLiteral("Hide %1 from chips")).arg(trigger),
+        QStringLiteral("Delete %1").arg(trigger)};
+}
+
+QString spokenAdded(const QString &name)
+{
+    return singleLine(name) + QStringLiteral(" added.");
+}
+
 } // namespace TriggerTexts

@@ -22,4 +22,19 @@ QString deleteMessage();
 // whether it is left out of the quick chips ("Built-in, 1 incident, hidden from chips").
 QString spokenRow(bool isBuiltIn, int incidents, bool isHidden);
 
+// What a screen reader hears of a row's four buttons: what each does, to which trigger ("Move Jira
+// up", "Move Jira down", "Hide Jira from chips" or "Show Jira as chip", "Delete Jira"), so a button
+// reached by the arrows from another row says whose it is.
+struct SpokenButtons
+{
+    QString up;
+    QString down;
+    QString hide;
+    QString remove;
+};
+SpokenButtons spokenButtons(const QString &name, bool isHidden);
+
+// Read out when a trigger has been added: "Jira added."
+QString spokenAdded(const QString &name);
+
 } // namespace TriggerTexts

@@ -11,6 +11,7 @@
 #include "features/triggers/TriggerTexts.h"
 #include "models/Store.h"
 #include "ui/BrutalCard.h"
+#include "ui/ChunkyButton.h"
 #include "ui/DialogCard.h"
 #include "ui/GXTextField.h"
 #include "ui/IconButton.h"
@@ -26,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -130,15 +132,19 @@ void TriggersView::refresh()
     for (TriggerRow *gone : std::as_const(previous)) {
         if (!gone->isAncestorOf(QApplication::focusWidget()) || m_rows.isEmpty())
             continue;
-        TriggerRow *next = m_rows.at(qMin<qsizetype>(gone->position(), m_rows.size() - 1));
-        for (IconButton *button : {next->upButton(), next->downButton(), next->hideButton()}) {
-            if (button->isEnabled()) {
-                m_rowKeys->focus(button);
-                break;
-            }
-        }
+        focusRow(m_rows.at(qMin<qsizetype>(gone->position(), m_rows.size() - 1)));
     }
     qDeleteAll(previous);
+}
+
+void TriggersView::focusRow(TriggerRow *row)
+{
+    for (IconButton *button : {row->upButton(), row->downButton(), row->hideButton()}) {
+        if (button->isEnabled()) {
+            m_rowKeys->focus(button);
+            return;
+        }
+    }
 }
 
 void TriggersView::move(int position, int offset)
@@ -172,7 +178,23 @@ void TriggersView::add()
     const auto draft = TriggerDraft::make(m_addCard->nameField()->text(), m_newEmoji);
     if (!draft)
         return;
+    QSet<QString> known;
+    for (const TriggerRow *row : std::as_const(m_rows))
+        known.insert(row->trigger().key);
+    // "Save trigger" goes out of reach once the name is emptied: the keyboard on it goes to the new
+    // trigger's row, where the result is. In the name field it stays, ready for the next name.
+    const bool keyboardOnSave = m_addCard->saveButton()->hasFocus();
     m_model.addTrigger(draft->name, draft->emoji);
+    refresh(); // the new row now, not on the next turn
+    KitAccessible::announce(this, TriggerTexts::spokenAdded(draft->name));
+    if (keyboardOnSave) {
+        for (TriggerRow *row : std::as_const(m_rows)) {
+            if (!known.contains(row->trigger().key)) {
+                focusRow(row);
+                break;
+            }
+        }
+    }
     m_addCard->nameField()->setText(QString());
     setNewEmoji(EmojiPool::randomRefill(*QRandomGenerator::global()));
 }

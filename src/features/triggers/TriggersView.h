@@ -49,6 +49,9 @@ public:
     EmojiPicker *emojiPicker() const { return m_picker; }
 
 private:
+    // Moves the keyboard to the first of the row's buttons that takes it.
+    void focusRow(TriggerRow *row);
+
     AppModel &m_model;
     std::function<void()> m_openSystemPicker;
     class QTimer *m_refreshTimer;
