@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/PaintedItemAccessible.h"
+
 #include <QAccessibleWidget>
-#include <QHash>
 #include <functional>
 
 class QAbstractButton;
@@ -78,5 +79,5 @@ public:
     ChunkySegmented *picker() const;
 
 private:
-    mutable QHash<int, QAccessible::Id> m_children;
+    mutable PaintedItems m_children;
 };
