@@ -247,4 +247,24 @@ void focusMoved(QAccessibleInterface *child)
     QAccessible::updateAccessibility(&event);
 }
 
+void focusPartSoon(QWidget *owner, std::function<QAccessibleInterface *()> part)
+{
+    if (!QAccessible::isActive())
+        return;
+    QMetaObject::invokeMethod(
+        owner,
+        [owner, part = std::move(part)] {
+            if (!owner->hasFocus())
+                return;
+            if (part) {
+                focusMoved(part());
+            } else if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(owner)) {
+                QAccessibleInterface *child = iface->focusChild();
+                if (child != iface)
+                    focusMoved(child);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace KitAccessible

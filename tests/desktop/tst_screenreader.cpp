@@ -1,0 +1,128 @@
+#include "support/A11yBus.h"
+#include "support/A11yEvents.h"
+#include "support/DesktopTools.h"
+#include "support/TestSupport.h"
+#include "ui/ChunkySegmented.h"
+#include "ui/SpringAnimator.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using TestSupport::A11yEvents;
+
+namespace {
+
+// A window as a user meets it: a button, the control, another button; the keyboard on the first.
+struct Scene
+{
+    QWidget window;
+    QWidget *control = nullptr;
+
+    explicit Scene(const QString &kind)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QPushButton(QStringLiteral("before"));
+        layout->addWidget(before);
+        if (kind == QLatin1String("segmented picker")) {
+            auto *picker = new ChunkySegmented(
+                {QStringLiteral("Week"), QStringLiteral("Month"), QStringLiteral("All time")}, 0);
+            picker->setAccessibleName(QStringLiteral("Time range"));
+            control = picker;
+        }
+        layout->addWidget(control);
+        layout->addWidget(new QPushButton(QStringLiteral("after")));
+        window.resize(900, 640);
+        window.show();
+        if (!DesktopTools::activate(window))
+            qWarning("scene window not active");
+        before->setFocus(Qt::MouseFocusReason);
+    }
+};
+
+void press(int key)
+{
+    const auto combination = QKeyCombination::fromCombined(key);
+    QTest::keyClick(QApplication::focusWidget(), combination.key(), combination.keyboardModifiers());
+    // What the keyboard's new place tells on the next turn is part of the key.
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// What a screen reader is told of the kit's controls, through Qt's own AT-SPI bridge: where the
+// keyboard lands (the focus events, each on a focused object with its role, name, value and state),
+// which checked states change and which values, key by key.
+class TestScreenReader : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void eachKeyIsTold_data();
+    void eachKeyIsTold();
+};
+
+void TestScreenReader::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server and a session bus");
+    QVERIFY2(DesktopTools::hasProgram(QStringLiteral("openbox")), "openbox is missing");
+    TestSupport::isolateFolders();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    SpringAnimator::setAnimationsEnabled(false);
+    QVERIFY2(TestSupport::startScreenReaderBus(), "Qt's accessibility did not come on");
+    DesktopTools::startDetachedChild(QStringLiteral("openbox"), {}, this);
+    QVERIFY(DesktopTools::waitFor([] {
+        return !DesktopTools::run(QStringLiteral("xprop"),
+                                  {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                    .contains(QLatin1String("not found"));
+    }));
+}
+
+void TestScreenReader::eachKeyIsTold_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QStringList>("focus");
+    QTest::addColumn<QStringList>("checked");
+    QTest::addColumn<QStringList>("values");
+    const int tab = Qt::Key_Tab, right = Qt::Key_Right;
+    const QStringList none;
+    // Only the last key's events count; the keys before it bring the control where it is tried.
+    QTest::newRow("segmented picker: Tab lands on the chosen segment")
+        << "segmented picker" << QList<int>{tab}
+        << QStringList{"Time range (Grouping)", "Week (RadioButton, checked)"} << none << none;
+    QTest::newRow("segmented picker: an arrow chooses the next")
+        << "segmented picker" << QList<int>{tab, right} << QStringList{"Month (RadioButton, checked)"}
+        << QStringList{"Week unchecked", "Month checked"} << none;
+}
+
+void TestScreenReader::eachKeyIsTold()
+{
+    QFETCH(QString, control);
+    QFETCH(QList<int>, keys);
+    QFETCH(QStringList, focus);
+    QFETCH(QStringList, checked);
+    QFETCH(QStringList, values);
+    Scene scene(control);
+    A11yEvents events;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        events.clear();
+        press(keys.at(i));
+    }
+    // Joined, so that a failure shows what was told.
+    QCOMPARE(events.focusTrail().join(QStringLiteral(" | ")), focus.join(QStringLiteral(" | ")));
+    // Where the keyboard lands is focused, as a screen reader checks before it speaks.
+    for (const A11yEvents::Event &e : events.of(QAccessible::Focus)) {
+        if (e.role != QAccessible::Client)
+            QVERIFY2(e.state.focused && e.state.focusable, qPrintable(e.name));
+    }
+    QCOMPARE(events.checkedChanges().join(QStringLiteral(" | ")), checked.join(QStringLiteral(" | ")));
+    QStringList changed;
+    for (const A11yEvents::Event &e : events.of(QAccessible::ValueChanged))
+        changed << e.name + QStringLiteral(" = ") + e.value;
+    QCOMPARE(changed.join(QStringLiteral(" | ")), values.join(QStringLiteral(" | ")));
+}
+
+QTEST_MAIN(TestScreenReader)
+#include "tst_screenreader.moc"
