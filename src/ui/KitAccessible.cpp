@@ -13,7 +13,6 @@
 #include "ui/StickyNote.h"
 #include "ui/ThemedLabel.h"
 #include "ui/ThemedText.h"
-#include "ui/TriggerGrid.h"
 
 #include <QAccessibleEvent>
 #include <QWidget>
@@ -63,18 +62,6 @@ QAccessibleInterface *buttonFor(const QString &className, QAbstractButton *butto
 {
     if (className == QLatin1String("GXCheckbox") || className == QLatin1String("GXSwitch"))
         return new KitButtonAccessible(button, QAccessible::CheckBox);
-    if (className == QLatin1String("TriggerTile")) {
-        return new KitButtonAccessible(
-            button, QAccessible::Button,
-            [](const QAbstractButton *b, QAccessible::State &s) {
-                // A toggle chip: pressed in while it is the incident's trigger.
-                const bool chosen = static_cast<const TriggerTile *>(b)->isSelected();
-                s.checkable = true;
-                s.checked = chosen;
-                s.pressed = chosen;
-            },
-            [](const QAbstractButton *b) { return static_cast<const TriggerTile *>(b)->trigger().name; });
-    }
     if (className == QLatin1String("MenuRow")) {
         return new KitButtonAccessible(
             button, QAccessible::ListItem, [](const QAbstractButton *b, QAccessible::State &s) {

@@ -2,8 +2,10 @@
 #include "support/A11yEvents.h"
 #include "support/DesktopTools.h"
 #include "support/TestSupport.h"
+#include "support/TriggerFixtures.h"
 #include "ui/ChunkySegmented.h"
 #include "ui/SpringAnimator.h"
+#include "ui/TriggerGrid.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,6 +31,13 @@ struct Scene
                 {QStringLiteral("Week"), QStringLiteral("Month"), QStringLiteral("All time")}, 0);
             picker->setAccessibleName(QStringLiteral("Time range"));
             control = picker;
+        } else if (kind == QLatin1String("chips")) {
+            // As in the history's editor: picking the chosen chip again clears it.
+            auto *grid = new TriggerGrid(Fixtures::numberedTriggers(6), QStringLiteral("t0"), 3, true, {});
+            grid->setOnPick([grid](const Trigger &t) {
+                grid->setSelected(grid->selected() == t.key ? std::nullopt : std::optional(t.key));
+            });
+            control = grid;
         }
         layout->addWidget(control);
         layout->addWidget(new QPushButton(QStringLiteral("after")));
@@ -86,7 +95,7 @@ void TestScreenReader::eachKeyIsTold_data()
     QTest::addColumn<QStringList>("focus");
     QTest::addColumn<QStringList>("checked");
     QTest::addColumn<QStringList>("values");
-    const int tab = Qt::Key_Tab, right = Qt::Key_Right;
+    const int tab = Qt::Key_Tab, space = Qt::Key_Space, right = Qt::Key_Right;
     const QStringList none;
     // Only the last key's events count; the keys before it bring the control where it is tried.
     QTest::newRow("segmented picker: Tab lands on the chosen segment")
@@ -95,6 +104,14 @@ void TestScreenReader::eachKeyIsTold_data()
     QTest::newRow("segmented picker: an arrow chooses the next")
         << "segmented picker" << QList<int>{tab, right} << QStringList{"Month (RadioButton, checked)"}
         << QStringList{"Week unchecked", "Month checked"} << none;
+    QTest::newRow("chips: Tab lands on the chosen chip")
+        << "chips" << QList<int>{tab} << QStringList{"Trigger 0 (RadioButton, checked)"} << none << none;
+    QTest::newRow("chips: an arrow moves without choosing")
+        << "chips" << QList<int>{tab, right} << QStringList{"Trigger 1 (RadioButton)"} << none << none;
+    QTest::newRow("chips: Space chooses") << "chips" << QList<int>{tab, right, space} << none
+                                          << QStringList{"Trigger 0 unchecked", "Trigger 1 checked"} << none;
+    QTest::newRow("chips: Space on the chosen one clears it")
+        << "chips" << QList<int>{tab, space} << none << QStringList{"Trigger 0 unchecked"} << none;
 }
 
 void TestScreenReader::eachKeyIsTold()
