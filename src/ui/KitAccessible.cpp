@@ -78,21 +78,8 @@ QAccessibleInterface *buttonFor(const QString &className, QAbstractButton *butto
                 s.checked = row->isSelected();
             });
     }
-    if (className == QLatin1String("GXDropdown")) {
-        return new KitButtonAccessible(
-            button, QAccessible::ComboBox,
-            [](const QAbstractButton *b, QAccessible::State &s) {
-                s.expandable = true;
-                s.expanded = static_cast<const GXDropdown *>(b)->isMenuOpen();
-                s.hasPopup = true;
-            },
-            // A drop-down is named by what it chooses (its owner says), never by its value.
-            [](const QAbstractButton *) { return QString(); },
-            [](const QAbstractButton *b) {
-                const std::optional<GXOption> current = static_cast<const GXDropdown *>(b)->currentOption();
-                return current ? current->label : QString();
-            });
-    }
+    if (className == QLatin1String("GXDropdown"))
+        return new DropdownAccessible(static_cast<GXDropdown *>(button));
     if (className == QLatin1String("HoverButton"))
         return new KitButtonAccessible(button, QAccessible::Button, selectedState);
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include "ui/ChunkySegmented.h"
 #include "ui/EStopButton.h"
+#include "ui/GXDropdown.h"
 #include "ui/PaintedItemAccessible.h"
 
 #include <QAbstractButton>
@@ -44,6 +45,33 @@ protected:
 
 private:
     ChunkySegmented *picker() const { return static_cast<ChunkySegmented *>(owner()); }
+    int m_index;
+};
+
+// One option of a drop-down: an item of the combo box, selected (and shown in the field) while it
+// is the chosen one; the others are in the closed menu, out of sight.
+class OptionAccessible : public PaintedItemAccessible
+{
+public:
+    OptionAccessible(GXDropdown *dropdown, int index) : PaintedItemAccessible(dropdown), m_index(index) {}
+
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && isValid())
+            return dropdown()->options().at(m_index).label;
+        return QString();
+    }
+
+protected:
+    bool exists() const override { return m_index < dropdown()->options().size(); }
+    QRect itemRect() const override { return isChosen() ? dropdown()->rect() : QRect(); }
+    bool isChosen() const override { return dropdown()->currentIndex() == m_index; }
+    void press() override { dropdown()->choose(m_index); }
+    void addState(QAccessible::State &s) const override { s.offscreen = !isChosen(); }
+
+private:
+    GXDropdown *dropdown() const { return static_cast<GXDropdown *>(owner()); }
     int m_index;
 };
 
@@ -234,4 +262,79 @@ QAccessibleInterface *SegmentedAccessible::focusChild() const
     if (!picker()->hasFocus())
         return nullptr;
     return child(picker()->selection());
+}
+
+DropdownAccessible::DropdownAccessible(GXDropdown *dropdown)
+    : KitButtonAccessible(
+          dropdown, QAccessible::ComboBox,
+          [](const QAbstractButton *b, QAccessible::State &s) {
+              s.expandable = true;
+              s.expanded = static_cast<const GXDropdown *>(b)->isMenuOpen();
+              s.hasPopup = true;
+          },
+          // Named by what it chooses (its owner says), never by its value.
+          [](const QAbstractButton *) { return QString(); },
+          [](const QAbstractButton *b) {
+              const std::optional<GXOption> current = static_cast<const GXDropdown *>(b)->currentOption();
+              return current ? current->label : QString();
+          })
+{
+}
+
+GXDropdown *DropdownAccessible::dropdown() const
+{
+    return static_cast<GXDropdown *>(widget());
+}
+
+QString DropdownAccessible::shown() const
+{
+    return text(QAccessible::Value);
+}
+
+int DropdownAccessible::childCount() const
+{
+    return int(dropdown()->options().size());
+}
+
+QAccessibleInterface *DropdownAccessible::child(int index) const
+{
+    return m_options.at(index, childCount(),
+                        [this, index] { return new OptionAccessible(dropdown(), index); });
+}
+
+int DropdownAccessible::indexOfChild(const QAccessibleInterface *child) const
+{
+    return m_options.placeOf(child, childCount());
+}
+
+void *DropdownAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface *>(this);
+    return KitButtonAccessible::interface_cast(type);
+}
+
+void DropdownAccessible::selection(int, int *startOffset, int *endOffset) const
+{
+    *startOffset = *endOffset = 0;
+}
+
+QString DropdownAccessible::text(int startOffset, int endOffset) const
+{
+    const QString all = shown();
+    const int start = qBound(0, startOffset, int(all.size()));
+    const int end = endOffset < 0 ? int(all.size()) : qBound(start, endOffset, int(all.size()));
+    return all.mid(start, end - start);
+}
+
+int DropdownAccessible::characterCount() const
+{
+    return int(shown().size());
+}
+
+QString DropdownAccessible::attributes(int, int *startOffset, int *endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return QString();
 }

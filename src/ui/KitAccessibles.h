@@ -8,6 +8,7 @@
 class QAbstractButton;
 class ChunkySegmented;
 class EStopButton;
+class GXDropdown;
 
 // The interfaces behind KitAccessible's factory.
 
@@ -80,4 +81,40 @@ public:
 
 private:
     mutable PaintedItems m_children;
+};
+
+// The drop-down: a combo box named by its owner, whose value is the option shown, which it also
+// gives as its text (a screen reader reads a closed combo box's value there); its items are its
+// options, the one shown selected.
+class DropdownAccessible : public KitButtonAccessible, public QAccessibleTextInterface
+{
+public:
+    explicit DropdownAccessible(GXDropdown *dropdown);
+
+    int childCount() const override;
+    QAccessibleInterface *child(int index) const override;
+    int indexOfChild(const QAccessibleInterface *child) const override;
+    void *interface_cast(QAccessible::InterfaceType type) override;
+
+    void selection(int, int *startOffset, int *endOffset) const override;
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int *startOffset, int *endOffset) const override;
+
+    using KitButtonAccessible::text;
+
+private:
+    GXDropdown *dropdown() const;
+    QString shown() const;
+
+    mutable PaintedItems m_options;
 };

@@ -4,6 +4,8 @@
 #include "support/TestSupport.h"
 #include "support/TriggerFixtures.h"
 #include "ui/ChunkySegmented.h"
+#include "ui/GXDropdown.h"
+#include "ui/OverlayHost.h"
 #include "ui/SpringAnimator.h"
 #include "ui/TriggerGrid.h"
 
@@ -38,6 +40,15 @@ struct Scene
                 grid->setSelected(grid->selected() == t.key ? std::nullopt : std::optional(t.key));
             });
             control = grid;
+        } else if (kind == QLatin1String("drop-down")) {
+            OverlayHost::install(&window);
+            const QList<GXOption> options{
+                {QStringLiteral("_all"), QStringLiteral("All triggers"), QStringLiteral("\u2731"), false},
+                {QStringLiteral("_none"), QStringLiteral("Uncategorized"), std::nullopt, false},
+                {QStringLiteral("meeting"), QStringLiteral("Meeting"), QStringLiteral("\U0001F4C5"), true}};
+            auto *dropdown = new GXDropdown(options, QStringLiteral("_all"), 180, 210);
+            dropdown->setAccessibleName(QStringLiteral("Filter by trigger"));
+            control = dropdown;
         }
         layout->addWidget(control);
         layout->addWidget(new QPushButton(QStringLiteral("after")));
@@ -95,7 +106,7 @@ void TestScreenReader::eachKeyIsTold_data()
     QTest::addColumn<QStringList>("focus");
     QTest::addColumn<QStringList>("checked");
     QTest::addColumn<QStringList>("values");
-    const int tab = Qt::Key_Tab, space = Qt::Key_Space, right = Qt::Key_Right;
+    const int tab = Qt::Key_Tab, space = Qt::Key_Space, right = Qt::Key_Right, down = Qt::Key_Down;
     const QStringList none;
     // Only the last key's events count; the keys before it bring the control where it is tried.
     QTest::newRow("segmented picker: Tab lands on the chosen segment")
@@ -112,6 +123,28 @@ void TestScreenReader::eachKeyIsTold_data()
                                           << QStringList{"Trigger 0 unchecked", "Trigger 1 checked"} << none;
     QTest::newRow("chips: Space on the chosen one clears it")
         << "chips" << QList<int>{tab, space} << none << QStringList{"Trigger 0 unchecked"} << none;
+    QTest::newRow("drop-down: Tab lands on it with its value")
+        << "drop-down" << QList<int>{tab} << QStringList{"Filter by trigger = All triggers (ComboBox)"}
+        << none << none;
+    QTest::newRow("drop-down: Down chooses the next option and says it")
+        << "drop-down" << QList<int>{tab, down} << QStringList{"Uncategorized (ListItem, selected)"} << none
+        << QStringList{"Filter by trigger = Uncategorized"};
+    QTest::newRow("drop-down: Up on the first says nothing")
+        << "drop-down" << QList<int>{tab, int(Qt::Key_Up)} << none << none << none;
+    QTest::newRow("drop-down: End on the last option")
+        << "drop-down" << QList<int>{tab, int(Qt::Key_End)} << QStringList{"Meeting (ListItem, selected)"}
+        << none << QStringList{"Filter by trigger = Meeting"};
+    QTest::newRow("drop-down: Alt+Down opens it on the option shown")
+        << "drop-down" << QList<int>{tab, down, int(Qt::AltModifier | Qt::Key_Down)}
+        << QStringList{"Filter by trigger (List)", "Uncategorized (ListItem, checked, selected)"} << none
+        << none;
+    QTest::newRow("drop-down: Down in its menu")
+        << "drop-down" << QList<int>{tab, space, down} << QStringList{"Uncategorized (ListItem, selected)"}
+        << none << none;
+    QTest::newRow("drop-down: Return picks and the keyboard is back on it with the new value")
+        << "drop-down" << QList<int>{tab, space, down, int(Qt::Key_Return)}
+        << QStringList{"Filter by trigger = Uncategorized (ComboBox)"} << none
+        << QStringList{"Filter by trigger = Uncategorized"};
 }
 
 void TestScreenReader::eachKeyIsTold()
