@@ -1,6 +1,8 @@
+#include "features/achievements/AchievementsView.h"
 #include "support/A11yBus.h"
 #include "support/A11yEvents.h"
 #include "support/DesktopTools.h"
+#include "support/ModelFixture.h"
 #include "support/TestSupport.h"
 #include "support/TriggerFixtures.h"
 #include "ui/ChunkySegmented.h"
@@ -20,6 +22,7 @@ namespace {
 // A window as a user meets it: a button, the control, another button; the keyboard on the first.
 struct Scene
 {
+    std::unique_ptr<TestSupport::ModelFixture> fixture;
     QWidget window;
     QWidget *control = nullptr;
 
@@ -49,6 +52,9 @@ struct Scene
             auto *dropdown = new GXDropdown(options, QStringLiteral("_all"), 180, 210);
             dropdown->setAccessibleName(QStringLiteral("Filter by trigger"));
             control = dropdown;
+        } else {
+            fixture = std::make_unique<TestSupport::ModelFixture>();
+            control = new AchievementsView(*fixture->model);
         }
         layout->addWidget(control);
         layout->addWidget(new QPushButton(QStringLiteral("after")));
@@ -145,6 +151,11 @@ void TestScreenReader::eachKeyIsTold_data()
         << "drop-down" << QList<int>{tab, space, down, int(Qt::Key_Return)}
         << QStringList{"Filter by trigger = Uncategorized (ComboBox)"} << none
         << QStringList{"Filter by trigger = Uncategorized"};
+    QTest::newRow("achievements: Tab lands on the first")
+        << "achievements" << QList<int>{tab} << QStringList{"First of Many (ListItem)"} << none << none;
+    QTest::newRow("achievements: an arrow moves to the next")
+        << "achievements" << QList<int>{tab, right} << QStringList{"Monday Survivor (ListItem)"} << none
+        << none;
 }
 
 void TestScreenReader::eachKeyIsTold()
