@@ -27,9 +27,9 @@ private:
     TextOf m_text;
 };
 
-// One of the kit's buttons: a push button, a toggle chip, a check box, a page tab, a row of a
-// drop-down list or the drop-down itself. Its name is the accessible name, else the button's text,
-// else its tool tip; a click is its press action.
+// One of the kit's buttons: a push button, one of a set (a chip, a skin, a page tab), a check box, a
+// row of a drop-down list, the drop-down itself. Its name is the accessible name, else the button's
+// text, else its tool tip; a click is its press action.
 class KitButtonAccessible : public QAccessibleWidget
 {
 public:
