@@ -276,10 +276,11 @@ bool GXDropdown::openMenu(bool fromKeyboard)
         return false;
     m_center = center;
     // Rebuilt on every opening, showing the selection as it is now.
+    delete m_closedMenu;
     auto *menu = new DropdownMenu(m_options, m_selection);
     m_menu = menu;
     connect(menu, &DropdownMenu::picked, this, &GXDropdown::pick);
-    connect(center, &OverlayCenter::popupChanged, this, qOverload<>(&QWidget::update), Qt::UniqueConnection);
+    connect(center, &OverlayCenter::popupChanged, this, &GXDropdown::onPopupChanged, Qt::UniqueConnection);
     // The list is named by what the drop-down chooses, before the keyboard goes there.
     menu->setAccessibleName(accessibleName());
     if (fromKeyboard)
@@ -293,6 +294,21 @@ bool GXDropdown::openMenu(bool fromKeyboard)
     expanded.expanded = true;
     KitAccessible::stateChanged(this, expanded);
     return true;
+}
+
+void GXDropdown::onPopupChanged()
+{
+    update();
+    if (!m_menu || isMenuOpen())
+        return;
+    // The menu closed: it is kept, hidden, out of the popup that goes, until the next opening. A
+    // screen reader that was on one of its rows asks about that row as the keyboard comes back here,
+    // and says nothing of where the keyboard went when it is gone; Qt's own combo box only hides
+    // its list, too.
+    m_menu->hide();
+    m_menu->setParent(this);
+    m_closedMenu = m_menu;
+    m_menu = nullptr;
 }
 
 void GXDropdown::pick(const QVariant &value)

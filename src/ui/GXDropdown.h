@@ -125,6 +125,7 @@ protected:
 
 private:
     void pick(const QVariant &value);
+    void onPopupChanged();
 
     QList<GXOption> m_options;
     QVariant m_selection;
@@ -132,5 +133,7 @@ private:
     std::optional<qreal> m_menuWidth;
     bool m_trailing;
     QPointer<DropdownMenu> m_menu;
+    // The menu that closed last, hidden here until the next opening (see onPopupChanged).
+    QPointer<DropdownMenu> m_closedMenu;
     QPointer<OverlayCenter> m_center;
 };

@@ -167,9 +167,19 @@ void TestScreenReader::eachKeyIsTold()
     QFETCH(QStringList, values);
     Scene scene(control);
     A11yEvents events;
+    QAccessible::Id wasOn = 0;
     for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (!events.of(QAccessible::Focus).isEmpty())
+            wasOn = events.lastFocus().id;
         events.clear();
         press(keys.at(i));
+    }
+    // The object the keyboard left is still there when a screen reader asks about it as it speaks of
+    // the new one (a menu that closed, say).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (wasOn && !events.of(QAccessible::Focus).isEmpty()) {
+        QAccessibleInterface *left = QAccessible::accessibleInterface(wasOn);
+        QVERIFY2(left && left->isValid(), "the object the keyboard left is gone");
     }
     // Joined, so that a failure shows what was told.
     QCOMPARE(events.focusTrail().join(QStringLiteral(" | ")), focus.join(QStringLiteral(" | ")));
