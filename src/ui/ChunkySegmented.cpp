@@ -172,10 +172,7 @@ void ChunkySegmented::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     // The chosen segment is where the keyboard stands.
-    if (QAccessible::isActive()) {
-        if (QAccessibleInterface *group = QAccessible::queryAccessibleInterface(this))
-            KitAccessible::focusMoved(group->child(m_selection));
-    }
+    KitAccessible::focusPartSoon(this);
 }
 
 void ChunkySegmented::paintEvent(QPaintEvent *)

@@ -151,6 +151,7 @@ void DropdownMenu::setCurrent(int index)
         return;
     if ((m_current < 0) != (index < 0))
         update();
+    const bool moved = index != m_current;
     m_current = index;
     for (int i = 0; i < m_rows.size(); ++i)
         m_rows.at(i)->setHighlighted(i == index);
@@ -159,7 +160,7 @@ void DropdownMenu::setCurrent(int index)
             scroll->ensureWidgetVisible(m_rows.at(index), 0, 5);
     }
     // The rows take no focus of their own: the menu tells where the keyboard stands.
-    if (index >= 0 && hasFocus())
+    if (moved && index >= 0 && hasFocus())
         KitAccessible::focusMoved(QAccessible::queryAccessibleInterface(m_rows.at(index)));
 }
 
@@ -181,10 +182,10 @@ bool DropdownMenu::event(QEvent *event)
             return true;
         }
     }
-    if (event->type() == QEvent::FocusIn && m_current >= 0) {
-        const bool handled = QWidget::event(event);
-        KitAccessible::focusMoved(QAccessible::queryAccessibleInterface(m_rows.at(m_current)));
-        return handled;
+    if (event->type() == QEvent::FocusIn) {
+        KitAccessible::focusPartSoon(this, [this]() -> QAccessibleInterface * {
+            return m_current >= 0 ? QAccessible::queryAccessibleInterface(m_rows.at(m_current)) : nullptr;
+        });
     }
     return QWidget::event(event);
 }
@@ -244,10 +245,23 @@ void GXDropdown::setSelection(const QVariant &selection)
 
 std::optional<GXOption> GXDropdown::currentOption() const
 {
-    for (const GXOption &option : m_options)
-        if (option.value == m_selection)
-            return option;
-    return std::nullopt;
+    const int index = currentIndex();
+    return index < 0 ? std::nullopt : std::optional(m_options.at(index));
+}
+
+int GXDropdown::currentIndex() const
+{
+    for (int i = 0; i < m_options.size(); ++i) {
+        if (m_options.at(i).value == m_selection)
+            return i;
+    }
+    return -1;
+}
+
+void GXDropdown::choose(int index)
+{
+    if (index >= 0 && index < m_options.size())
+        pick(m_options.at(index).value);
 }
 
 bool GXDropdown::isMenuOpen() const
@@ -255,26 +269,46 @@ bool GXDropdown::isMenuOpen() const
     return m_center && m_center->popup() && m_menu && m_center->popup()->content == m_menu->parentWidget();
 }
 
-bool GXDropdown::openMenu()
+bool GXDropdown::openMenu(bool fromKeyboard)
 {
     OverlayCenter *center = OverlayCenter::of(this);
     if (!center)
         return false;
     m_center = center;
     // Rebuilt on every opening, showing the selection as it is now.
+    delete m_closedMenu;
     auto *menu = new DropdownMenu(m_options, m_selection);
     m_menu = menu;
     connect(menu, &DropdownMenu::picked, this, &GXDropdown::pick);
-    connect(center, &OverlayCenter::popupChanged, this, qOverload<>(&QWidget::update), Qt::UniqueConnection);
-    center->show(center->frameOf(this), m_menuWidth.value_or(m_width), m_trailing, new PopoverSurface(menu));
-    // The list is named by what the drop-down chooses.
+    connect(center, &OverlayCenter::popupChanged, this, &GXDropdown::onPopupChanged, Qt::UniqueConnection);
+    // The list is named by what the drop-down chooses, before the keyboard goes there.
     menu->setAccessibleName(accessibleName());
+    if (fromKeyboard)
+        menu->setCurrent(currentIndex());
+    center->show(center->frameOf(this), m_menuWidth.value_or(m_width), m_trailing, new PopoverSurface(menu));
+    if (fromKeyboard)
+        menu->setCurrent(currentIndex()); // laid out now: scrolled to it
     menu->setFocus(Qt::PopupFocusReason);
     update();
     QAccessible::State expanded;
     expanded.expanded = true;
     KitAccessible::stateChanged(this, expanded);
     return true;
+}
+
+void GXDropdown::onPopupChanged()
+{
+    update();
+    if (!m_menu || isMenuOpen())
+        return;
+    // The menu closed: it is kept, hidden, out of the popup that goes, until the next opening. A
+    // screen reader that was on one of its rows asks about that row as the keyboard comes back here,
+    // and says nothing of where the keyboard went when it is gone; Qt's own combo box only hides
+    // its list, too.
+    m_menu->hide();
+    m_menu->setParent(this);
+    m_closedMenu = m_menu;
+    m_menu = nullptr;
 }
 
 void GXDropdown::pick(const QVariant &value)
@@ -293,16 +327,47 @@ void GXDropdown::pick(const QVariant &value)
 
 void GXDropdown::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Down:
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool opens = (modifiers == Qt::NoModifier && (key == Qt::Key_Space || key == Qt::Key_Return ||
+                                                        key == Qt::Key_Enter || key == Qt::Key_F4)) ||
+                       (modifiers == Qt::AltModifier && (key == Qt::Key_Down || key == Qt::Key_Up));
+    if (opens) {
         if (!event->isAutoRepeat())
-            openMenu();
+            openMenu(true);
         return;
+    }
+    if (modifiers != Qt::NoModifier)
+        return HoverButton::keyPressEvent(event);
+    const int count = int(m_options.size());
+    const int at = currentIndex();
+    int target;
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+        target = at - 1;
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+        target = at + 1;
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = count - 1;
+        break;
     default:
-        HoverButton::keyPressEvent(event);
+        return HoverButton::keyPressEvent(event);
+    }
+    // At either end the key stays here and changes nothing, as on a combo box.
+    if (target < 0 || target >= count || target == at)
+        return;
+    choose(target);
+    // The keyboard stands on the option it chose: a screen reader says it.
+    if (hasFocus() && QAccessible::isActive()) {
+        if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(this))
+            KitAccessible::focusMoved(iface->child(target));
     }
 }
 

@@ -80,9 +80,11 @@ private:
     bool m_scrolling;
 };
 
-// The drop-down: a field-shaped button showing the current option; clicking it (or Space,
-// Return, Down) opens the options as a popup of the window's overlay. To assistive technology a combo box
-// whose value is the option shown; its owner names it (setAccessibleName).
+// The drop-down: a field-shaped button showing the current option; clicking it (or Space, Return,
+// Alt+Down, F4) opens the options as a popup of the window's overlay. As on a combo box, Up and Down
+// choose the previous and next option without opening it (Page Up and Page Down too), Home and End the
+// first and last. To assistive technology a combo box whose value (and text) is the option shown and
+// whose items are its options, the shown one selected; its owner names it (setAccessibleName).
 class GXDropdown : public HoverButton
 {
     Q_OBJECT
@@ -95,11 +97,15 @@ public:
     void setOptions(const QList<GXOption> &options);
     QVariant selection() const { return m_selection; }
     void setSelection(const QVariant &selection);
-    // The first option with the selected value, if any.
+    // The first option with the selected value, if any, and its place (-1: none).
     std::optional<GXOption> currentOption() const;
+    int currentIndex() const;
+    // Chooses option `index` as a pick in the menu does.
+    void choose(int index);
 
-    // Opens the menu through the overlay of this window; false when there is none.
-    bool openMenu();
+    // Opens the menu through the overlay of this window; false when there is none. From the keyboard,
+    // the keyboard starts on the option shown.
+    bool openMenu(bool fromKeyboard = false);
     bool isMenuOpen() const;
     DropdownMenu *menu() const { return m_menu; }
     // The red ring: while the open menu is under the pointer, or when reached by the keyboard.
@@ -119,6 +125,7 @@ protected:
 
 private:
     void pick(const QVariant &value);
+    void onPopupChanged();
 
     QList<GXOption> m_options;
     QVariant m_selection;
@@ -126,5 +133,7 @@ private:
     std::optional<qreal> m_menuWidth;
     bool m_trailing;
     QPointer<DropdownMenu> m_menu;
+    // The menu that closed last, hidden here until the next opening (see onPopupChanged).
+    QPointer<DropdownMenu> m_closedMenu;
     QPointer<OverlayCenter> m_center;
 };

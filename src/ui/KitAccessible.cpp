@@ -14,7 +14,6 @@
 #include "ui/StickyNote.h"
 #include "ui/ThemedLabel.h"
 #include "ui/ThemedText.h"
-#include "ui/TriggerGrid.h"
 
 #include <QAccessibleEvent>
 #include <QApplication>
@@ -66,18 +65,6 @@ QAccessibleInterface *buttonFor(const QString &className, QAbstractButton *butto
 {
     if (className == QLatin1String("GXCheckbox") || className == QLatin1String("GXSwitch"))
         return new KitButtonAccessible(button, QAccessible::CheckBox);
-    if (className == QLatin1String("TriggerTile")) {
-        return new KitButtonAccessible(
-            button, QAccessible::Button,
-            [](const QAbstractButton *b, QAccessible::State &s) {
-                // A toggle chip: pressed in while it is the incident's trigger.
-                const bool chosen = static_cast<const TriggerTile *>(b)->isSelected();
-                s.checkable = true;
-                s.checked = chosen;
-                s.pressed = chosen;
-            },
-            [](const QAbstractButton *b) { return static_cast<const TriggerTile *>(b)->trigger().name; });
-    }
     if (className == QLatin1String("MenuRow")) {
         return new KitButtonAccessible(
             button, QAccessible::ListItem, [](const QAbstractButton *b, QAccessible::State &s) {
@@ -94,21 +81,8 @@ QAccessibleInterface *buttonFor(const QString &className, QAbstractButton *butto
                 s.checked = row->isSelected();
             });
     }
-    if (className == QLatin1String("GXDropdown")) {
-        return new KitButtonAccessible(
-            button, QAccessible::ComboBox,
-            [](const QAbstractButton *b, QAccessible::State &s) {
-                s.expandable = true;
-                s.expanded = static_cast<const GXDropdown *>(b)->isMenuOpen();
-                s.hasPopup = true;
-            },
-            // A drop-down is named by what it chooses (its owner says), never by its value.
-            [](const QAbstractButton *) { return QString(); },
-            [](const QAbstractButton *b) {
-                const std::optional<GXOption> current = static_cast<const GXDropdown *>(b)->currentOption();
-                return current ? current->label : QString();
-            });
-    }
+    if (className == QLatin1String("GXDropdown"))
+        return new DropdownAccessible(static_cast<GXDropdown *>(button));
     if (className == QLatin1String("HoverButton"))
         return new KitButtonAccessible(button, QAccessible::Button, selectedState);
     return nullptr;
@@ -284,6 +258,26 @@ void announce(QWidget *from, const QString &message)
     if (!from || message.isEmpty())
         return;
     Announcer::of(from)->say(message);
+}
+
+void focusPartSoon(QWidget *owner, std::function<QAccessibleInterface *()> part)
+{
+    if (!QAccessible::isActive())
+        return;
+    QMetaObject::invokeMethod(
+        owner,
+        [owner, part = std::move(part)] {
+            if (!owner->hasFocus())
+                return;
+            if (part) {
+                focusMoved(part());
+            } else if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(owner)) {
+                QAccessibleInterface *child = iface->focusChild();
+                if (child != iface)
+                    focusMoved(child);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace KitAccessible

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <functional>
 
 class QWidget;
 
@@ -31,6 +32,10 @@ void valueChanged(QWidget *widget);
 void stateChanged(QWidget *widget, QAccessible::State changed);
 // The keyboard moved to `child` (a part of a focused widget that is no widget of its own).
 void focusMoved(QAccessibleInterface *child);
+// The keyboard came to `owner` and stands on a part of it (a row, a segment): Qt tells of the owner
+// itself once its focus-in event is handled, so the part follows on the next turn, while `owner` still
+// has the keyboard. `part` is asked then; the owner's focused child when none is given.
+void focusPartSoon(QWidget *owner, std::function<QAccessibleInterface *()> part = {});
 
 // Reads `message` out now, wherever the keyboard is: what a press did when no control the keyboard
 // is on says it (the count after a log, the week now shown, a shortcut recorded). A notice of the

@@ -2,9 +2,10 @@
 
 #include "ui/ChunkySegmented.h"
 #include "ui/EStopButton.h"
+#include "ui/GXDropdown.h"
+#include "ui/PaintedItemAccessible.h"
 
 #include <QAbstractButton>
-#include <QPointer>
 
 namespace {
 
@@ -15,69 +16,62 @@ QString oneLine(QString text)
     return text.replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
 }
 
-// One segment of the picker: no widget of its own, so it answers for a part of the picker's.
-class SegmentAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+// One segment of the picker: a radio button, checked while it is the chosen one.
+class SegmentAccessible : public PaintedItemAccessible
 {
 public:
-    SegmentAccessible(ChunkySegmented *picker, int index) : m_picker(picker), m_index(index) {}
+    SegmentAccessible(ChunkySegmented *picker, int index) : PaintedItemAccessible(picker), m_index(index) {}
 
-    bool isValid() const override { return m_picker && m_index < m_picker->labels().size(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_picker ? m_picker->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_picker); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::RadioButton; }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && isValid())
-            return m_picker->labels().at(m_index);
+            return picker()->labels().at(m_index);
         return QString();
     }
-    void setText(QAccessible::Text, const QString &) override {}
-    QRect rect() const override
+
+protected:
+    bool exists() const override { return m_index < picker()->labels().size(); }
+    QRect itemRect() const override { return picker()->segmentRects().at(m_index).toAlignedRect(); }
+    bool isChosen() const override { return picker()->selection() == m_index; }
+    void press() override { picker()->activate(m_index); }
+    // Checked, as a radio button is, rather than selected.
+    void addState(QAccessible::State &s) const override
     {
-        if (!isValid())
-            return QRect();
-        const QRect local = m_picker->segmentRects().at(m_index).toAlignedRect();
-        return QRect(m_picker->mapToGlobal(local.topLeft()), local.size());
-    }
-    QAccessible::Role role() const override { return QAccessible::RadioButton; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s;
-        if (!isValid()) {
-            s.invalid = true;
-            return s;
-        }
-        const bool chosen = m_picker->selection() == m_index;
         s.checkable = true;
-        s.checked = chosen;
-        s.selectable = true;
-        s.selected = chosen;
-        s.focusable = true;
-        s.focused = chosen && m_picker->hasFocus();
-        s.invisible = !m_picker->isVisible();
-        s.disabled = !m_picker->isEnabled();
-        return s;
+        s.checked = s.selected;
+        s.selectable = s.selected = false;
     }
-    void *interface_cast(QAccessible::InterfaceType t) override
-    {
-        if (t == QAccessible::ActionInterface)
-            return static_cast<QAccessibleActionInterface *>(this);
-        return nullptr;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString &action) override
-    {
-        if (action == pressAction() && isValid())
-            m_picker->activate(m_index);
-    }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-    QPointer<ChunkySegmented> m_picker;
+    ChunkySegmented *picker() const { return static_cast<ChunkySegmented *>(owner()); }
+    int m_index;
+};
+
+// One option of a drop-down: an item of the combo box, selected (and shown in the field) while it
+// is the chosen one; the others are in the closed menu, out of sight.
+class OptionAccessible : public PaintedItemAccessible
+{
+public:
+    OptionAccessible(GXDropdown *dropdown, int index) : PaintedItemAccessible(dropdown), m_index(index) {}
+
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && isValid())
+            return dropdown()->options().at(m_index).label;
+        return QString();
+    }
+
+protected:
+    bool exists() const override { return m_index < dropdown()->options().size(); }
+    QRect itemRect() const override { return isChosen() ? dropdown()->rect() : QRect(); }
+    bool isChosen() const override { return dropdown()->currentIndex() == m_index; }
+    void press() override { dropdown()->choose(m_index); }
+    void addState(QAccessible::State &s) const override { s.offscreen = !isChosen(); }
+
+private:
+    GXDropdown *dropdown() const { return static_cast<GXDropdown *>(owner()); }
     int m_index;
 };
 
@@ -229,11 +223,7 @@ SegmentedAccessible::SegmentedAccessible(ChunkySegmented *picker)
 {
 }
 
-SegmentedAccessible::~SegmentedAccessible()
-{
-    for (QAccessible::Id id : std::as_const(m_children))
-        QAccessible::deleteAccessibleInterface(id);
-}
+SegmentedAccessible::~SegmentedAccessible() = default;
 
 ChunkySegmented *SegmentedAccessible::picker() const
 {
@@ -247,22 +237,13 @@ int SegmentedAccessible::childCount() const
 
 QAccessibleInterface *SegmentedAccessible::child(int index) const
 {
-    if (index < 0 || index >= childCount())
-        return nullptr;
-    if (const auto found = m_children.constFind(index); found != m_children.constEnd())
-        return QAccessible::accessibleInterface(*found);
-    auto *segment = new SegmentAccessible(picker(), index);
-    m_children.insert(index, QAccessible::registerAccessibleInterface(segment));
-    return segment;
+    return m_children.at(index, childCount(),
+                         [this, index] { return new SegmentAccessible(picker(), index); });
 }
 
 int SegmentedAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
-    for (auto it = m_children.constBegin(); it != m_children.constEnd(); ++it) {
-        if (QAccessible::accessibleInterface(it.value()) == child)
-            return it.key();
-    }
-    return -1;
+    return m_children.placeOf(child, childCount());
 }
 
 QAccessibleInterface *SegmentedAccessible::childAt(int x, int y) const
@@ -281,4 +262,79 @@ QAccessibleInterface *SegmentedAccessible::focusChild() const
     if (!picker()->hasFocus())
         return nullptr;
     return child(picker()->selection());
+}
+
+DropdownAccessible::DropdownAccessible(GXDropdown *dropdown)
+    : KitButtonAccessible(
+          dropdown, QAccessible::ComboBox,
+          [](const QAbstractButton *b, QAccessible::State &s) {
+              s.expandable = true;
+              s.expanded = static_cast<const GXDropdown *>(b)->isMenuOpen();
+              s.hasPopup = true;
+          },
+          // Named by what it chooses (its owner says), never by its value.
+          [](const QAbstractButton *) { return QString(); },
+          [](const QAbstractButton *b) {
+              const std::optional<GXOption> current = static_cast<const GXDropdown *>(b)->currentOption();
+              return current ? current->label : QString();
+          })
+{
+}
+
+GXDropdown *DropdownAccessible::dropdown() const
+{
+    return static_cast<GXDropdown *>(widget());
+}
+
+QString DropdownAccessible::shown() const
+{
+    return text(QAccessible::Value);
+}
+
+int DropdownAccessible::childCount() const
+{
+    return int(dropdown()->options().size());
+}
+
+QAccessibleInterface *DropdownAccessible::child(int index) const
+{
+    return m_options.at(index, childCount(),
+                        [this, index] { return new OptionAccessible(dropdown(), index); });
+}
+
+int DropdownAccessible::indexOfChild(const QAccessibleInterface *child) const
+{
+    return m_options.placeOf(child, childCount());
+}
+
+void *DropdownAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface *>(this);
+    return KitButtonAccessible::interface_cast(type);
+}
+
+void DropdownAccessible::selection(int, int *startOffset, int *endOffset) const
+{
+    *startOffset = *endOffset = 0;
+}
+
+QString DropdownAccessible::text(int startOffset, int endOffset) const
+{
+    const QString all = shown();
+    const int start = qBound(0, startOffset, int(all.size()));
+    const int end = endOffset < 0 ? int(all.size()) : qBound(start, endOffset, int(all.size()));
+    return all.mid(start, end - start);
+}
+
+int DropdownAccessible::characterCount() const
+{
+    return int(shown().size());
+}
+
+QString DropdownAccessible::attributes(int, int *startOffset, int *endOffset) const
+{
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return QString();
 }

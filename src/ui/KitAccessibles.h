@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ui/PaintedItemAccessible.h"
+
 #include <QAccessibleWidget>
-#include <QHash>
 #include <functional>
 
 class QAbstractButton;
 class ChunkySegmented;
 class EStopButton;
+class GXDropdown;
 
 // The interfaces behind KitAccessible's factory.
 
@@ -25,9 +27,9 @@ private:
     TextOf m_text;
 };
 
-// One of the kit's buttons: a push button, a toggle chip, a check box, a page tab, a row of a
-// drop-down list or the drop-down itself. Its name is the accessible name, else the button's text,
-// else its tool tip; a click is its press action.
+// One of the kit's buttons: a push button, one of a set (a chip, a skin, a page tab), a check box, a
+// row of a drop-down list, the drop-down itself. Its name is the accessible name, else the button's
+// text, else its tool tip; a click is its press action.
 class KitButtonAccessible : public QAccessibleWidget
 {
 public:
@@ -78,5 +80,41 @@ public:
     ChunkySegmented *picker() const;
 
 private:
-    mutable QHash<int, QAccessible::Id> m_children;
+    mutable PaintedItems m_children;
+};
+
+// The drop-down: a combo box named by its owner, whose value is the option shown, which it also
+// gives as its text (a screen reader reads a closed combo box's value there); its items are its
+// options, the one shown selected.
+class DropdownAccessible : public KitButtonAccessible, public QAccessibleTextInterface
+{
+public:
+    explicit DropdownAccessible(GXDropdown *dropdown);
+
+    int childCount() const override;
+    QAccessibleInterface *child(int index) const override;
+    int indexOfChild(const QAccessibleInterface *child) const override;
+    void *interface_cast(QAccessible::InterfaceType type) override;
+
+    void selection(int, int *startOffset, int *endOffset) const override;
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int *startOffset, int *endOffset) const override;
+
+    using KitButtonAccessible::text;
+
+private:
+    GXDropdown *dropdown() const;
+    QString shown() const;
+
+    mutable PaintedItems m_options;
 };

@@ -44,11 +44,17 @@ TriggerTile::TriggerTile(const Trigger &trigger, QWidget *parent)
     connect(this, &HoverButton::hoveringChanged, this, sync);
     connect(this, &QAbstractButton::pressed, this, sync);
     connect(this, &QAbstractButton::released, this, sync);
+    // One of the set an incident is filed under: a radio button, checked while it is the chosen one,
+    // named by the trigger (its tool tip may add the digit that picks it).
+    KitAccessible::setRole(this, QAccessible::RadioButton);
+    KitAccessible::setSelected(this, false);
+    setAccessibleName(trigger.name);
 }
 
 void TriggerTile::setTrigger(const Trigger &trigger)
 {
     m_trigger = trigger;
+    setAccessibleName(trigger.name);
     update();
 }
 
@@ -58,10 +64,7 @@ void TriggerTile::setSelected(bool selected)
         return;
     m_selected = selected;
     update();
-    QAccessible::State changed;
-    changed.checked = true;
-    changed.pressed = true;
-    KitAccessible::stateChanged(this, changed);
+    KitAccessible::setSelected(this, selected);
 }
 
 qreal TriggerTile::lift() const

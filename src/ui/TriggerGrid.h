@@ -56,7 +56,7 @@ private:
 // The grid of trigger tiles with which an incident is filed under a trigger. Shows at most the
 // first ten triggers; with `numbered` the bare digit keys 1…9, 0 pick them. One Tab stop (the chosen
 // tile, else the first): the arrow keys move among the tiles, Space or Return picks. To assistive
-// technology a group of toggle buttons, the chosen one pressed.
+// technology a group of radio buttons, the chosen one checked.
 class TriggerGrid : public QWidget
 {
     Q_OBJECT

@@ -25,6 +25,7 @@
 #include "models/Store.h"
 #include "shell/WindowPlacement.h"
 #include "support/FakeAppServices.h"
+#include "support/FocusPixels.h"
 #include "support/FullDisk.h"
 #include "support/TestSupport.h"
 #include "ui/BrutalCard.h"
@@ -39,12 +40,15 @@
 #include "ui/TriggerGrid.h"
 #include "ui/UnsavedNote.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -74,6 +78,7 @@ private Q_SLOTS:
     void weekChartHoverFollowsThePageScroll_data();
     void weekChartHoverFollowsThePageScroll();
     void achievementsOfAnEmptyStore();
+    void achievementsAreReachedAndTold();
     void weekChartAxisLabelsFit_data();
     void weekChartAxisLabelsFit();
     void achievementsPageEndsAtItsLastRow_data();
@@ -560,6 +565,64 @@ void TestDashboardView::achievementsOfAnEmptyStore()
     QCOMPARE(a.top(), b.top());
     QVERIFY(a.width() >= 230);
     QVERIFY(a.height() >= 170);
+}
+
+// The page is one Tab stop: Tab lands on a tile, which wears the focus border, the arrows move among
+// the tiles as they stand in the grid and bring each into view; a screen reader gets each as an item
+// of the list named by its title, its line and whether it is unlocked (and how far) told with it. A
+// refresh keeps the keyboard on the tile at its place.
+void TestDashboardView::achievementsAreReachedAndTold()
+{
+    addEvent(m_now.addSecs(-3600));
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("before"));
+    auto *page = new AchievementsView(*m_model);
+    layout->addWidget(before);
+    layout->addWidget(page);
+    window.resize(1000, 700);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    before->setFocus(Qt::MouseFocusReason);
+    const QList<AchievementCard *> cards = page->grid()->cards();
+    QTRY_COMPARE(page->grid()->columnCount(), 3);
+    const int plain = TestSupport::redPixels(cards[0]);
+
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), cards[0]);
+    QVERIFY2(TestSupport::redPixels(cards[0]) > plain + 40, "the tile shows no focus border");
+    QAccessibleInterface *first = QAccessible::queryAccessibleInterface(cards[0]);
+    QCOMPARE(first->role(), QAccessible::ListItem);
+    QCOMPARE(first->text(QAccessible::Name), QStringLiteral("First of Many"));
+    QCOMPARE(first->text(QAccessible::Description),
+             QStringLiteral("Press the button for the first time. Unlocked."));
+    QVERIFY(first->state().focused);
+    QCOMPARE(first->parent(), QAccessible::queryAccessibleInterface(page->grid()));
+    QCOMPARE(QAccessible::queryAccessibleInterface(cards[1])->text(QAccessible::Description),
+             QStringLiteral("10 presses on a single Monday. Locked, 0 of 10."));
+
+    const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    key(Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), cards[1]);
+    key(Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), cards[4]);
+    key(Qt::Key_End);
+    QCOMPARE(QApplication::focusWidget(), cards.last());
+    QCOMPARE(cards.last()->visibleRegion().boundingRect(), cards.last()->rect());
+    key(Qt::Key_Left);
+    QCOMPARE(QApplication::focusWidget(), cards[cards.size() - 2]);
+
+    // One stop: Tab leaves the tiles, Shift+Tab comes back to the one the keyboard was on.
+    key(Qt::Key_Tab);
+    QVERIFY(!cards.contains(QApplication::focusWidget()));
+    key(Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), cards[cards.size() - 2]);
+
+    // A log anywhere makes the tiles anew; the keyboard stays at the same place.
+    addEvent(m_now.addSecs(-60));
+    QTRY_VERIFY(page->grid()->cards() != cards);
+    QCOMPARE(QApplication::focusWidget(), page->grid()->cards().at(cards.size() - 2));
 }
 
 void TestDashboardView::weekChartAxisLabelsFit_data()

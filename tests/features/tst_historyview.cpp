@@ -53,6 +53,8 @@ private Q_SLOTS:
     void downTwiceDeleteReturnRemovesThatIncident();
     void deleteDialogGivesTheKeyboardBack_data();
     void deleteDialogGivesTheKeyboardBack();
+    void arrowsOnTheFilterAreTheFilters_data();
+    void arrowsOnTheFilterAreTheFilters();
     void keysTypedInTheSearchNeverMoveTheSelection();
     void searchTypedOnFollowsTheStore();
     void keysPassOnWithModifiersOverlaysAndWithoutSelection();
@@ -209,8 +211,8 @@ void TestHistoryView::deleteDialogGivesTheKeyboardBack_data()
     QTest::newRow("drop-down reached by Tab") << true << Qt::TabFocusReason << true;
 }
 
-// Down, Delete, Return: once the dialog is gone the keyboard is where it was before, and the
-// filter drop-down wears its ring only if Tab had brought the keyboard to it.
+// Delete, Return on the chosen incident: once the dialog is gone the keyboard is where it was before,
+// and the filter drop-down wears its ring only if Tab had brought the keyboard to it.
 void TestHistoryView::deleteDialogGivesTheKeyboardBack()
 {
     QFETCH(bool, dropdownFocused);
@@ -226,7 +228,7 @@ void TestHistoryView::deleteDialogGivesTheKeyboardBack()
     QCOMPARE(before, dropdownFocused ? static_cast<QWidget *>(dropdown) : nullptr);
     QCOMPARE(dropdown->showsFocusRing(), ring);
 
-    press(Qt::Key_Down);
+    m_page->step(+1);
     press(Qt::Key_Delete);
     QVERIFY(m_overlay->dialog());
     QVERIFY(!dropdown->showsFocusRing());
@@ -236,6 +238,41 @@ void TestHistoryView::deleteDialogGivesTheKeyboardBack()
     QTRY_VERIFY(!m_overlay->host()->isVisible());
     QCOMPARE(QApplication::focusWidget(), before);
     QCOMPARE(dropdown->showsFocusRing(), ring);
+}
+
+void TestHistoryView::arrowsOnTheFilterAreTheFilters_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("reached by Tab: Up and Down change the filter") << true;
+    QTest::newRow("clicked: Up and Down walk the list") << false;
+}
+
+// Up and Down on the filter drop-down the keyboard brought the user to change its value, as on a combo
+// box, and leave the list's selection alone; after a click on it they walk the list as anywhere else.
+void TestHistoryView::arrowsOnTheFilterAreTheFilters()
+{
+    QFETCH(bool, byKeyboard);
+    const VorpEvent filed = seed(20, QStringLiteral("meeting"));
+    const VorpEvent top = seed(10);
+    openPage();
+    GXDropdown *dropdown = m_page->filterDropdown();
+    FocusRing::setKeyboardMode(byKeyboard);
+    dropdown->setFocus(byKeyboard ? Qt::TabFocusReason : Qt::MouseFocusReason);
+    press(Qt::Key_Down);
+    if (!byKeyboard) {
+        QCOMPARE(m_page->filter(), QStringLiteral("_all"));
+        QCOMPARE(m_page->selection(), std::optional(top.id));
+        return;
+    }
+    QCOMPARE(m_page->filter(), QStringLiteral("_none"));
+    QCOMPARE(m_page->list()->rowIds(), QList<qint64>{top.id});
+    press(Qt::Key_Down);
+    QCOMPARE(m_page->filter(), QStringLiteral("meeting"));
+    QCOMPARE(m_page->list()->rowIds(), QList<qint64>{filed.id});
+    press(Qt::Key_Home);
+    QCOMPARE(m_page->filter(), QStringLiteral("_all"));
+    QCOMPARE(m_page->selection(), std::nullopt);
+    QCOMPARE(QApplication::focusWidget(), dropdown);
 }
 
 void TestHistoryView::keysTypedInTheSearchNeverMoveTheSelection()

@@ -163,6 +163,13 @@ ActProbe probeFor(QWidget *stop, QObject *owner)
             return item && item->state().focused && item->state().selected;
         }};
     }
+    // An item that only shows something (an achievement) has no press: a key leaves the keyboard on it.
+    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(stop);
+        iface && iface->role() == QAccessible::ListItem &&
+        !(iface->actionInterface() &&
+          iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))) {
+        return {[stop = QPointer<QWidget>(stop)] { return stop && stop->hasFocus(); }};
+    }
     if (auto *button = qobject_cast<QAbstractButton *>(stop)) {
         auto *spy = new QSignalSpy(button, &QAbstractButton::clicked);
         spy->setParent(owner);

@@ -196,7 +196,7 @@ QList<A11ySceneRow> a11yScenes()
           QStringLiteral("Meeting"), QStringLiteral("Previous week")}},
         {QStringLiteral("achievements"),
          [](A11yScene &s) { dashboard(s, DashboardTab::achievements); },
-         {QStringLiteral("Achievements")}},
+         {QStringLiteral("Achievements"), QStringLiteral("First of Many")}},
         {QStringLiteral("first-run card"),
          [](A11yScene &s) {
              DashboardView *view = dashboard(s, DashboardTab::overview, false);

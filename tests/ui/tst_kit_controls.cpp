@@ -104,7 +104,10 @@ private Q_SLOTS:
     void dropdownSymbolTakesInk_data();
     void dropdownSymbolTakesInk();
     void dropdownPicksByMouse();
+    void dropdownKeyboard_data();
     void dropdownKeyboard();
+    void dropdownMenuKeys();
+    void dropdownTellsItsValueAndOptions();
     void dropdownRingFollowsHowItWasReached();
     void dropdownScrollsFromFifteen();
     void dropdownMenuPlacement();
@@ -746,16 +749,73 @@ void TestKitControls::dropdownPicksByMouse()
     QVERIFY(!host.center->popup());
 }
 
+void TestKitControls::dropdownKeyboard_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<bool>("opens");
+    const int alt = Qt::AltModifier;
+    QTest::newRow("down chooses the next") << 0 << int(Qt::Key_Down) << 1 << false;
+    QTest::newRow("up chooses the previous") << 2 << int(Qt::Key_Up) << 1 << false;
+    QTest::newRow("page down as down") << 0 << int(Qt::Key_PageDown) << 1 << false;
+    QTest::newRow("page up as up") << 1 << int(Qt::Key_PageUp) << 0 << false;
+    QTest::newRow("down on the last stays") << 2 << int(Qt::Key_Down) << 2 << false;
+    QTest::newRow("up on the first stays") << 0 << int(Qt::Key_Up) << 0 << false;
+    QTest::newRow("end") << 0 << int(Qt::Key_End) << 2 << false;
+    QTest::newRow("home") << 2 << int(Qt::Key_Home) << 0 << false;
+    QTest::newRow("down from no option shown") << -1 << int(Qt::Key_Down) << 0 << false;
+    QTest::newRow("left and right leave it alone") << 1 << int(Qt::Key_Right) << 1 << false;
+    QTest::newRow("space opens") << 1 << int(Qt::Key_Space) << 1 << true;
+    QTest::newRow("return opens") << 1 << int(Qt::Key_Return) << 1 << true;
+    QTest::newRow("F4 opens") << 1 << int(Qt::Key_F4) << 1 << true;
+    QTest::newRow("alt+down opens") << 1 << (alt | int(Qt::Key_Down)) << 1 << true;
+    QTest::newRow("alt+up opens") << 1 << (alt | int(Qt::Key_Up)) << 1 << true;
+}
+
+// On the closed field the keys act as on a combo box: Up and Down choose without opening (and stop at
+// the ends), the opening keys open the menu with the keyboard on the option shown.
 void TestKitControls::dropdownKeyboard()
+{
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, selection);
+    QFETCH(bool, opens);
+    Host host;
+    const QVariant initial =
+        start < 0 ? QVariant(QStringLiteral("gone")) : QVariant(QStringLiteral("v%1").arg(start));
+    auto *dropdown = new GXDropdown(options(3), initial, 180, std::nullopt, false, &host.content);
+    host.show();
+    dropdown->setFocus(Qt::TabFocusReason);
+    QSignalSpy changed(dropdown, &GXDropdown::selectionChanged);
+    QSignalSpy activated(dropdown, &GXDropdown::activated);
+    const auto combination = QKeyCombination::fromCombined(key);
+    QTest::keyClick(dropdown, combination.key(), combination.keyboardModifiers());
+    QCOMPARE(dropdown->currentIndex(), selection);
+    const bool moved = selection != start && !opens;
+    QCOMPARE(changed.count(), moved ? 1 : 0);
+    QCOMPARE(activated.count(), moved ? 1 : 0);
+    QCOMPARE(dropdown->isMenuOpen(), opens);
+    if (opens) {
+        QCOMPARE(dropdown->menu()->current(), selection);
+        QVERIFY(dropdown->menu()->rows().at(selection)->isHighlighted());
+    } else {
+        QVERIFY(dropdown->hasFocus());
+    }
+}
+
+// In the open menu Up and Down walk the rows round the ends, Return picks, Escape closes without
+// picking; a click opens it with no row lit.
+void TestKitControls::dropdownMenuKeys()
 {
     Host host;
     auto *dropdown =
         new GXDropdown(options(3), QStringLiteral("v0"), 180, std::nullopt, false, &host.content);
     host.show();
-    dropdown->setFocus();
-    QTest::keyClick(dropdown, Qt::Key_Down);
+    QTest::mouseClick(dropdown, Qt::LeftButton);
     QVERIFY(dropdown->isMenuOpen());
     DropdownMenu *menu = dropdown->menu();
+    QCOMPARE(menu->current(), -1);
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Down);
     QCOMPARE(menu->current(), 1);
@@ -774,6 +834,69 @@ void TestKitControls::dropdownKeyboard()
     QTest::keyClick(dropdown->menu(), Qt::Key_Escape);
     QVERIFY(!host.center->popup());
     QCOMPARE(dropdown->selection().toString(), QStringLiteral("v2"));
+}
+
+// To a screen reader the closed drop-down is a combo box named by its owner whose value is the option
+// shown, which it also gives as its text (where a reader reads a closed combo box's value); its items
+// are the options, the one shown selected and, while the drop-down has the keyboard, focused.
+void TestKitControls::dropdownTellsItsValueAndOptions()
+{
+    Host host;
+    auto *dropdown =
+        new GXDropdown(options(3), QStringLiteral("v1"), 180, std::nullopt, false, &host.content);
+    dropdown->setAccessibleName(QStringLiteral("Sound"));
+    host.show();
+    dropdown->clearFocus();
+    QAccessibleInterface *combo = QAccessible::queryAccessibleInterface(dropdown);
+    QCOMPARE(combo->role(), QAccessible::ComboBox);
+    QCOMPARE(combo->text(QAccessible::Name), QStringLiteral("Sound"));
+    QCOMPARE(combo->text(QAccessible::Value), QStringLiteral("Option 1"));
+    QAccessibleTextInterface *text = combo->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 8);
+    QCOMPARE(text->text(0, -1), QStringLiteral("Option 1"));
+    QCOMPARE(text->text(7, 8), QStringLiteral("1"));
+    QVERIFY(combo->state().expandable && !combo->state().expanded);
+    QCOMPARE(combo->childCount(), 3);
+    const auto selectedItems = [combo] {
+        QStringList names;
+        for (int i = 0; i < combo->childCount(); ++i) {
+            QAccessibleInterface *item = combo->child(i);
+            if (item->state().selected)
+                names << item->text(QAccessible::Name) +
+                             (item->state().focused ? QStringLiteral(" focused") : QString());
+        }
+        return names;
+    };
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface *item = combo->child(i);
+        QCOMPARE(item->role(), QAccessible::ListItem);
+        QCOMPARE(item->parent(), combo);
+        QCOMPARE(combo->indexOfChild(item), i);
+        QCOMPARE(combo->child(i), item); // made once
+        QCOMPARE(bool(item->state().offscreen), i != 1);
+    }
+    QCOMPARE(selectedItems(), QStringList{QStringLiteral("Option 1")});
+    const QAccessibleInterface *shown = combo->child(1);
+    QCOMPARE(shown->rect(), QRect(dropdown->mapToGlobal(QPoint(0, 0)), dropdown->size()));
+    dropdown->setFocus(Qt::TabFocusReason);
+    QCOMPARE(selectedItems(), QStringList{QStringLiteral("Option 1 focused")});
+    // The keys change all three: value, text and the selected item.
+    QTest::keyClick(dropdown, Qt::Key_Down);
+    QCOMPARE(combo->text(QAccessible::Value), QStringLiteral("Option 2"));
+    QCOMPARE(text->text(0, -1), QStringLiteral("Option 2"));
+    QCOMPARE(selectedItems(), QStringList{QStringLiteral("Option 2 focused")});
+    // An item's press chooses it; open, the combo box is expanded.
+    combo->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(dropdown->selection().toString(), QStringLiteral("v0"));
+    QTest::keyClick(dropdown, Qt::Key_Space);
+    QVERIFY(combo->state().expanded);
+    // A selection that names no option: no value, no text, nothing selected.
+    QTest::keyClick(dropdown->menu(), Qt::Key_Escape);
+    dropdown->setSelection(QStringLiteral("gone"));
+    QCOMPARE(combo->text(QAccessible::Value), QString());
+    QCOMPARE(text->characterCount(), 0);
+    QCOMPARE(selectedItems(), QStringList());
 }
 
 void TestKitControls::dropdownRingFollowsHowItWasReached()

@@ -345,10 +345,10 @@ void TestKitKeyboard::controlsTellTheirRoleNameAndState_data()
     QTest::newRow("switch, off") << "switch" << int(QAccessible::CheckBox) << "Play a sound"
                                  << ""
                                  << "";
-    QTest::newRow("chip, chosen") << "chosen tile" << int(QAccessible::Button) << "Trigger 0"
+    QTest::newRow("chip, chosen") << "chosen tile" << int(QAccessible::RadioButton) << "Trigger 0"
                                   << ""
-                                  << "checked pressed";
-    QTest::newRow("chip, not chosen") << "tile" << int(QAccessible::Button) << "Trigger 0"
+                                  << "checked";
+    QTest::newRow("chip, not chosen") << "tile" << int(QAccessible::RadioButton) << "Trigger 0"
                                       << ""
                                       << "";
     QTest::newRow("one of a set as a radio button, chosen")

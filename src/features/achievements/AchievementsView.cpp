@@ -4,13 +4,16 @@
 #include "features/achievements/AchievementGrid.h"
 #include "services/AchievementService.h"
 #include "ui/DashboardFonts.h"
+#include "ui/FocusRing.h"
 #include "ui/KitAccessible.h"
 #include "ui/Labels.h"
 #include "ui/PageHeader.h"
 #include "ui/PageRefresh.h"
 #include "ui/PageScroll.h"
 #include "ui/Paint.h"
+#include "ui/RovingFocus.h"
 #include "ui/SymbolView.h"
+#include "ui/TabOrder.h"
 #include "ui/ThemedLabel.h"
 
 #include <QHBoxLayout>
@@ -100,10 +103,16 @@ AchievementCard::AchievementCard(const Achievement &achievement, QWidget *parent
     setFill(unlocked ? Theme::card : Theme::well);
     setLift(unlocked ? 4 : 2);
     setMinimumHeight(minTileHeight);
-    // One item of the page's list, saying what the tile shows by colour and lock.
+    // One item of the page's list: its title, then its line and what the tile shows by colour, lock
+    // and bar.
     KitAccessible::setRole(this, QAccessible::ListItem);
-    setAccessibleName(achievement.title +
-                      (unlocked ? QStringLiteral(", unlocked") : QStringLiteral(", locked")));
+    setAccessibleName(achievement.title);
+    setAccessibleDescription(achievement.detail + QLatin1Char(' ') +
+                             (unlocked ? QStringLiteral("Unlocked.")
+                                       : QStringLiteral("Locked, %1 of %2.")
+                                             .arg(qMin(achievement.progress, achievement.target))
+                                             .arg(achievement.target)));
+    FocusRing::install();
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -135,7 +144,15 @@ AchievementCard::AchievementCard(const Achievement &achievement, QWidget *parent
     }
 }
 
-AchievementGridView::AchievementGridView(QWidget *parent) : QWidget(parent)
+void AchievementCard::paintEvent(QPaintEvent *event)
+{
+    BrutalCard::paintEvent(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    FocusRing::paintFor(p, this, cardRect(), radius());
+}
+
+AchievementGridView::AchievementGridView(QWidget *parent) : QWidget(parent), m_keys(new RovingFocus(this))
 {
     KitAccessible::setRole(this, QAccessible::List);
     setAccessibleName(QStringLiteral("Achievements"));
@@ -146,11 +163,25 @@ AchievementGridView::AchievementGridView(QWidget *parent) : QWidget(parent)
 
 void AchievementGridView::setCards(const QList<AchievementCard *> &cards)
 {
+    // The keyboard stays on the tile at the same place when the tiles are made anew.
+    const QList<QWidget *> before = m_keys->items();
+    const qsizetype current = before.indexOf(m_keys->current());
+    const bool focused = current >= 0 && before.at(current)->hasFocus();
+    m_keys->setItems({});
     qDeleteAll(m_cards);
     m_cards = cards;
     for (AchievementCard *card : cards) {
         card->setParent(this);
         card->show();
+    }
+    m_keys->setItems(QList<QWidget *>(m_cards.begin(), m_cards.end()));
+    // Tiles made after the page join the Tab order where the grid stands, not at the end of the window's.
+    if (!m_cards.isEmpty())
+        TabOrder::follow(TabOrder::before(this), this);
+    if (current >= 0 && current < m_cards.size()) {
+        m_keys->setCurrent(m_cards.at(current));
+        if (focused)
+            m_cards.at(current)->setFocus(Qt::OtherFocusReason);
     }
     updateGeometry();
     place();
@@ -208,6 +239,7 @@ void AchievementGridView::resizeEvent(QResizeEvent *event)
 void AchievementGridView::place()
 {
     const int columns = AchievementGrid::columns(width());
+    m_keys->setColumns(columns);
     const double cellWidth = AchievementGrid::columnWidth(width(), columns);
     const QList<int> rows = rowHeights(width());
     double y = 0;

@@ -9,7 +9,8 @@ class AppModel;
 class PageHeader;
 
 // One achievement as a tile: unlocked ones raised in full colour with a red tape, locked ones
-// grey on a lower card with their progress at the bottom.
+// grey on a lower card with their progress at the bottom. To assistive technology an item of the
+// page's list named by its title, its line and whether it is unlocked (and how far) telling the rest.
 class AchievementCard : public BrutalCard
 {
     Q_OBJECT
@@ -18,11 +19,16 @@ public:
     const Achievement &achievement() const { return m_achievement; }
     bool isUnlocked() const { return m_achievement.progress >= m_achievement.target; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     Achievement m_achievement;
 };
 
-// Tiles in as many columns as fit at 230 points, each row as tall as its tallest tile.
+// Tiles in as many columns as fit at 230 points, each row as tall as its tallest tile. One Tab stop:
+// the arrow keys move the keyboard among the tiles as they stand in the grid, Home and End to the
+// first and last.
 class AchievementGridView : public QWidget
 {
     Q_OBJECT
@@ -46,6 +52,7 @@ private:
     void place();
 
     QList<AchievementCard *> m_cards;
+    class RovingFocus *m_keys;
 };
 
 // The achievements page: every achievement of the catalogue with its progress, evaluated afresh

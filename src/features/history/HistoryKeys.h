@@ -24,7 +24,7 @@ struct State
     bool hasSelection = false;   // a selection is set, whether or not its incident still exists
     bool selectedExists = false; // the selection names an incident that is still stored
     // The keyboard is in a group that moves with Up and Down itself (a grid of chips, the sidebar's
-    // pages): those two stay with it.
+    // pages) or on a drop-down whose value they change: those two stay with it.
     bool arrowsTaken = false;
 };
 

@@ -3,30 +3,23 @@
 #include "features/history/HistoryList.h"
 
 #include <QPointer>
-#include <QWindow>
 
 namespace {
 
-// One row: no widget of its own, so it answers for a part of the list's viewport. It keeps its
-// incident's id and where that incident was last found, so asking again costs no search.
-class HistoryRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+// One row, painted on the list's viewport. It keeps its incident's id and where that incident was
+// last found, so asking again costs no search.
+class HistoryRowAccessible : public PaintedItemAccessible
 {
 public:
-    HistoryRowAccessible(HistoryList *list, qint64 id) : m_list(list), m_id(id) {}
+    HistoryRowAccessible(HistoryList *list, qint64 id)
+        : PaintedItemAccessible(list, list->viewport()), m_list(list), m_id(id)
+    {
+    }
 
-    qint64 id() const { return m_id; }
     // The row's place in the list now; none once it is not listed.
     std::optional<qsizetype> row() const { return m_list ? m_list->rowOf(m_id, &m_hint) : std::nullopt; }
 
-    bool isValid() const override { return row().has_value(); }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_list); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
     QString text(QAccessible::Text t) const override
     {
         const auto at = row();
@@ -38,51 +31,15 @@ public:
             return m_list->rowDay(*at);
         return QString();
     }
-    void setText(QAccessible::Text, const QString &) override {}
 
-    QRect rect() const override
-    {
-        const auto at = row();
-        if (!at)
-            return QRect();
-        const QRect local = m_list->rowRectAt(*at);
-        return QRect(m_list->viewport()->mapToGlobal(local.topLeft()), local.size());
-    }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s;
-        const auto at = row();
-        if (!at) {
-            s.invalid = true;
-            return s;
-        }
-        const bool selected = m_list->selection() == m_id;
-        s.selectable = true;
-        s.selected = selected;
-        s.focusable = true;
-        s.focused = selected && m_list->hasFocus();
-        s.invisible = !m_list->isVisible();
-        s.offscreen = !m_list->rowShows(*at);
-        return s;
-    }
-
-    void *interface_cast(QAccessible::InterfaceType t) override
-    {
-        if (t == QAccessible::ActionInterface)
-            return static_cast<QAccessibleActionInterface *>(this);
-        return nullptr;
-    }
     // Press selects the row as a click does; the menu is the row's context menu (delete).
     QStringList actionNames() const override { return {pressAction(), showMenuAction()}; }
     void doAction(const QString &action) override
     {
-        if (!isValid())
-            return;
-        if (action == pressAction())
-            Q_EMIT m_list->rowClicked(m_id);
-        else if (action == showMenuAction())
+        if (action == showMenuAction() && isValid())
             Q_EMIT m_list->rowContextMenu(m_id, rect().center());
+        else
+            PaintedItemAccessible::doAction(action);
     }
     QStringList keyBindingsForAction(const QString &action) const override
     {
@@ -90,6 +47,13 @@ public:
             return {QStringLiteral("Menu")};
         return {};
     }
+
+protected:
+    bool exists() const override { return row().has_value(); }
+    QRect itemRect() const override { return m_list->rowRectAt(*row()); }
+    bool isChosen() const override { return m_list->selection() == m_id; }
+    void press() override { Q_EMIT m_list->rowClicked(m_id); }
+    void addState(QAccessible::State &s) const override { s.offscreen = !m_list->rowShows(*row()); }
 
 private:
     QPointer<HistoryList> m_list;
@@ -110,11 +74,7 @@ HistoryListAccessible::HistoryListAccessible(HistoryList *list) : QAccessibleWid
 {
 }
 
-HistoryListAccessible::~HistoryListAccessible()
-{
-    for (const QAccessible::Id id : std::as_const(m_rows))
-        QAccessible::deleteAccessibleInterface(id);
-}
+HistoryListAccessible::~HistoryListAccessible() = default;
 
 void HistoryListAccessible::install()
 {
@@ -150,27 +110,13 @@ void HistoryListAccessible::prune() const
     if (m_generation == list()->generation())
         return;
     m_generation = list()->generation();
-    const std::optional<qint64> keep = list()->selection();
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (keep && it.key() == *keep) {
-            ++it;
-            continue;
-        }
-        QAccessible::deleteAccessibleInterface(it.value());
-        it = m_rows.erase(it);
-    }
+    m_rows.dropAllBut(list()->selection());
 }
 
 QAccessibleInterface *HistoryListAccessible::rowFor(qint64 id) const
 {
     prune();
-    if (const auto found = m_rows.constFind(id); found != m_rows.constEnd()) {
-        if (QAccessibleInterface *iface = QAccessible::accessibleInterface(*found))
-            return iface;
-    }
-    auto *row = new HistoryRowAccessible(list(), id);
-    m_rows.insert(id, QAccessible::registerAccessibleInterface(row));
-    return row;
+    return m_rows.item(id, [this, id] { return new HistoryRowAccessible(list(), id); });
 }
 
 int HistoryListAccessible::childCount() const

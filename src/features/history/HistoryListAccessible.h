@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/PaintedItemAccessible.h"
+
 #include <QAccessibleWidget>
-#include <QHash>
 
 class HistoryList;
 
@@ -36,6 +37,6 @@ private:
     // where the screen reader is).
     void prune() const;
 
-    mutable QHash<qint64, QAccessible::Id> m_rows;
+    mutable PaintedItems m_rows;
     mutable quint64 m_generation = 0;
 };

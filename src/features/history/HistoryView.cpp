@@ -340,11 +340,12 @@ HistoryKeys::State HistoryView::keyState() const
         state.popupOpen = center->popup().has_value();
         state.dialogOpen = center->dialog().has_value() || center->modal();
     }
-    // A group that moves with the arrows (the sidebar's pages, the editor's chips) keeps them while
-    // it shows that it has the keyboard: where the user brought the keyboard on purpose. The focus
-    // the window gives the page list when it opens shows nothing, and the arrows walk the list then;
-    // a drop-down opens on Space and Return and leaves Up and Down to the list.
-    state.arrowsTaken = RovingFocus::isItem(focus) && FocusRing::shows(focus);
+    // A group that moves with the arrows (the sidebar's pages, the editor's chips) and the filter
+    // drop-down, whose value they change, keep them while they show that they have the keyboard: where
+    // the user brought the keyboard on purpose. The focus the window gives the page list when it opens
+    // shows nothing, and the arrows walk the list then.
+    state.arrowsTaken =
+        (RovingFocus::isItem(focus) || qobject_cast<GXDropdown *>(focus)) && FocusRing::shows(focus);
     state.hasSelection = m_selection.has_value();
     state.selectedExists = selected().has_value();
     return state;
