@@ -21,6 +21,7 @@
 #include "support/FakeNotifier.h"
 #include "support/FocusPixels.h"
 #include "support/ModelFixture.h"
+#include "support/SharedFolder.h"
 #include "support/TestSupport.h"
 #include "support/WriteStandIns.h"
 #include "ui/ChunkyButton.h"
@@ -42,6 +43,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <optional>
+#include <pwd.h>
 #include <unistd.h>
 
 using TestSupport::ModelFixture;
@@ -216,6 +218,7 @@ private Q_SLOTS:
     void failedExportShowsWhyAndKeepsTheOldFile_data();
     void failedExportShowsWhyAndKeepsTheOldFile();
     void exportShowsProgressAndWritesWhatWasStoredAtTheClick();
+    void exportThroughANeighboursLinkSaysWhyAndWritesNothing();
     void dataCardButtonsShareOneRow_data();
     void dataCardButtonsShareOneRow();
     void exportKeepsTheCardStill_data();
@@ -744,6 +747,33 @@ void TestSettingsView::failedExportShowsWhyAndKeepsTheOldFile()
     click(view.dataCard()->exportButton());
     waitForExport(view);
     QVERIFY(problem->isHidden());
+}
+
+void TestSettingsView::exportThroughANeighboursLinkSaysWhyAndWritesNothing()
+{
+    if (!SharedFolder::canGiveAway())
+        QSKIP("only root can make a link that another user owns; the pass as root covers this");
+    Rig rig;
+    rig.f.seed(rig.f.now.addSecs(-60));
+    // The neighbour's link in /tmp leads to a file of the user's.
+    SharedFolder shared(::geteuid());
+    QVERIFY(shared.isReady());
+    rig.exportTo = shared.plantLink(QStringLiteral("x.csv"), shared.writerFile(), SharedFolder::neighbour);
+    QVERIFY(!rig.exportTo.isEmpty());
+    SettingsView &view = rig.build();
+
+    click(view.dataCard()->exportButton());
+    waitForExport(view);
+    ThemedLabel *problem = view.dataCard()->problem();
+    QVERIFY(problem->isVisible());
+    const QString expected =
+        QStringLiteral(
+            "Could not save x.csv: it is a link that another user (%1) made in %2, a folder where "
+            "anyone may put files, so it was not followed. Nothing was changed; pick another folder.")
+            .arg(QString::fromLocal8Bit(::getpwuid(SharedFolder::neighbour)->pw_name), shared.folder());
+    QCOMPARE(problem->text(), expected);
+    QCOMPARE(fileBytes(shared.writerFile()), SharedFolder::writerFileBytes());
+    QCOMPARE(shared.entries(shared.folder()), QStringList{QStringLiteral("x.csv")});
 }
 
 void TestSettingsView::exportShowsProgressAndWritesWhatWasStoredAtTheClick()
