@@ -1,11 +1,12 @@
 #include "XdgAutostart.h"
 
+#include "models/BaseFolders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace {
 
@@ -39,7 +40,7 @@ XdgAutostart::XdgAutostart(QString configHome, QString executable)
 
 XdgAutostart XdgAutostart::forCurrentUser()
 {
-    return XdgAutostart(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+    return XdgAutostart(QFile::decodeName(BaseFolders::configHome().c_str()),
                         launcherFor(QCoreApplication::applicationFilePath()));
 }
 

@@ -1,10 +1,11 @@
 #include "features/report/ReportFiles.h"
 
+#include "models/BaseFolders.h"
 #include "models/FileWriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,16 +57,14 @@ Written write(const QString &path, const QByteArray &bytes)
 
 QString shareFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime)) {
+    const QString runtime = QFile::decodeName(BaseFolders::runtimeDir().c_str());
+    if (!runtime.isEmpty() && isPrivateFolder(runtime)) {
         const QString folder = QDir(runtime).filePath(QStringLiteral("grumblix-share"));
         if (ensurePrivateFolder(folder))
             return folder;
     }
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (cache.isEmpty() || !QDir::isAbsolutePath(cache))
-        return {};
-    const QString folder = QDir(cache).filePath(QStringLiteral("share"));
+    const QString cache = QFile::decodeName(BaseFolders::cacheHome().c_str());
+    const QString folder = QDir(cache).filePath(QStringLiteral("Grumblix/share"));
     return ensurePrivateFolder(folder) ? folder : QString();
 }
 
