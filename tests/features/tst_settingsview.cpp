@@ -196,6 +196,7 @@ private Q_SLOTS:
     void skinPickStoresThenPlaysTheCurrentSound();
     void soundPickPlaysThenStores();
     void listsEverySkinAndSoundInGroups();
+    void soundGroupHeadersKeepTheirPadding();
     void recorderAcceptsACombination();
     void recorderBeepsCancelsAndIgnores();
     void recorderEndsWhenClickedOrHidden();
@@ -413,13 +414,41 @@ void TestSettingsView::listsEverySkinAndSoundInGroups()
                                  "slowClap", "smash", "gong", "airHorn", "squeak", "boom", "kaching",
                                  "narrator", "chaos"}));
     QStringList headers;
-    QList<int> tops;
-    for (ThemedLabel *header : view.soundHeaders()) {
+    for (ThemedLabel *header : view.soundHeaders())
         headers << header->text();
-        tops << header->contentsMargins().top();
-    }
     QCOMPARE(headers, (QStringList{"CLASSICS", "OFFICE DRAMA", "VOICE", "SPECIAL"}));
-    QCOMPARE(tops, (QList<int>{0, 10, 10, 10}));
+}
+
+void TestSettingsView::soundGroupHeadersKeepTheirPadding()
+{
+    // 10 on the leading side, and 10 above every header but the first, over the rows' spacing.
+    Rig rig;
+    SettingsView &view = rig.build();
+    SoundList *list = view.soundList();
+    QImage image(list->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    // What the list's widgets draw, without its background.
+    list->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int rowsLeft = view.soundRows().first()->geometry().left();
+    for (ThemedLabel *header : view.soundHeaders()) {
+        const QRect box(header->mapTo(list, QPoint(0, 0)), header->size());
+        int ink = -1;
+        for (int x = 0; x < image.width() && ink < 0; ++x) {
+            for (int y = box.top(); y <= box.bottom() && ink < 0; ++y) {
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    ink = x;
+            }
+        }
+        // The first stroke of the caps, a pixel or so inside the text's start.
+        QVERIFY2(ink >= rowsLeft + 10 && ink <= rowsLeft + 12,
+                 qPrintable(QStringLiteral("%1 drawn from x %2").arg(header->text()).arg(ink - rowsLeft)));
+        int above = 0;
+        for (SoundRow *row : view.soundRows()) {
+            if (row->geometry().bottom() < box.top())
+                above = row->geometry().bottom() + 1;
+        }
+        QCOMPARE(box.top() - above, header == view.soundHeaders().first() ? 0 : 6 + 10);
+    }
 }
 
 void TestSettingsView::recorderAcceptsACombination()
