@@ -3,10 +3,13 @@
 #include "models/BaseFolders.h"
 #include "models/FileWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <cerrno>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +82,22 @@ Written writeShareFile(const QString &fileName, const QByteArray &bytes)
     if (FileWriter::writeAll(path, bytes, &reason))
         return {true, path, {}};
     return {false, path, FileWriter::failureText(fileName, reason)};
+}
+
+void writeShareFileInBackground(const QString &fileName, const QByteArray &bytes, QObject *context,
+                                std::function<void(const Written &)> done)
+{
+    // Read on this thread once the worker has finished.
+    auto written = std::make_shared<Written>();
+    QThread *worker =
+        QThread::create([fileName, bytes, written] { *written = writeShareFile(fileName, bytes); });
+    worker->setObjectName(QStringLiteral("ShareFile"));
+    QObject::connect(worker, &QThread::finished, context,
+                     [written, done = std::move(done)] { done(*written); });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, worker, [worker] { worker->wait(); });
+    worker->start();
 }
 
 } // namespace ReportFiles
