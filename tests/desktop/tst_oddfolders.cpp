@@ -18,14 +18,7 @@ class OddFoldersTest : public QObject
 
     std::unique_ptr<ProgramFixture> m_program;
 
-    QStringList notes() const
-    {
-        QStringList notes;
-        for (const QVariantList &row :
-             StoreRows::read(m_program->storePath(), "SELECT note FROM VorpEvent ORDER BY rowid"))
-            notes << row.value(0).toString();
-        return notes;
-    }
+    QStringList notes() const { return m_program->notes(); }
 
     // A launch as a script runs it, from `folder`.
     static Launch launchFrom(const QString &folder, const QString &url,
