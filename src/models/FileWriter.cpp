@@ -64,7 +64,7 @@ bool FileWriter::open()
     if (!target.isAllowed())
         return fail(target.refusal);
     m_target = QFile::encodeName(target.path);
-    // A file that is there keeps its mode; a new one gets the usual 0666 less the umask.
+    // A file that is there keeps its permissions; a new one gets the usual 0666 less the umask.
     struct stat info
     {
     };
@@ -90,7 +90,7 @@ bool FileWriter::open()
         }
     }
     if (replacing)
-        ::fchmod(m_fd, info.st_mode & 07777);
+        ::fchmod(m_fd, info.st_mode & 0777);
     m_written = m_started = m_settled = 0;
     m_writeBehind = true;
     return true;

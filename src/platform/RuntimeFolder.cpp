@@ -33,10 +33,10 @@ RuntimeFolder RuntimeFolder::resolve(const std::string &loginFolders)
         return check(runtime, geteuid(), false);
     // The folder the login manager makes is the desktop's XDG_RUNTIME_DIR: one that is not fit
     // (missing, open to others) is left alone, not refused.
-    const std::string own = "/grumblix-" + std::to_string(geteuid());
     const RuntimeFolder login = check(loginFolders + "/" + std::to_string(geteuid()), geteuid(), false);
     if (login.isUsable() && holdsSocket(login.path))
         return login;
+    const std::string own = "/grumblix-" + std::to_string(geteuid());
     const char *tmp = std::getenv("TMPDIR");
     std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
     while (base.size() > 1 && base.back() == '/')
