@@ -14,6 +14,9 @@ prefix="$HOME/.local"
 build=build
 
 say() { printf '%s\n' "$*"; }
+# A base folder as Grumblix finds it: the variable named by $1 when it holds an absolute path (the
+# XDG rules ignore a relative one), otherwise the default $2.
+base_folder() { case "${!1:-}" in /*) printf '%s' "${!1}" ;; *) printf '%s' "$2" ;; esac; }
 
 install_packages() {
     local missing=() list pkg
@@ -238,7 +241,7 @@ uninstall)
 
     # The autostart entry goes only when it starts this install (TryExec, or the program of Exec
     # in an older entry): a packaged Grumblix writes one of its own.
-    entry="${XDG_CONFIG_HOME:-$HOME/.config}/autostart/grumblix.desktop"
+    entry="$(base_folder XDG_CONFIG_HOME "$HOME/.config")/autostart/grumblix.desktop"
     if [ -f "$entry" ]; then
         while IFS= read -r start; do
             case "$start" in
@@ -257,11 +260,11 @@ uninstall)
     packaged_entry=false
     IFS=: read -ra data_dirs <<<"${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
     for dir in "${data_dirs[@]}"; do
-        if [ -n "$dir" ] && [ -f "$dir/applications/grumblix.desktop" ]; then packaged_entry=true; fi
+        case "$dir" in /*) if [ -f "$dir/applications/grumblix.desktop" ]; then packaged_entry=true; fi ;; esac
     done
     if $found || ! $packaged_entry; then
-        for list in "${XDG_CONFIG_HOME:-$HOME/.config}/mimeapps.list" \
-            "${XDG_DATA_HOME:-$HOME/.local/share}/applications/mimeapps.list"; do
+        for list in "$(base_folder XDG_CONFIG_HOME "$HOME/.config")/mimeapps.list" \
+            "$(base_folder XDG_DATA_HOME "$HOME/.local/share")/applications/mimeapps.list"; do
             if forget_url_handler "$list"; then found=true; fi
         done
     fi

@@ -10,6 +10,7 @@
 #include "app/Toast.h"
 #include "app/UnsavedChanges.h"
 #include "app/UrlCommand.h"
+#include "models/BaseFolders.h"
 #include "models/CalendarKeys.h"
 #include "models/CsvExport.h"
 #include "models/DemoData.h"
@@ -20,11 +21,11 @@
 #include "services/DayWatcher.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSignalBlocker>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
@@ -67,7 +68,7 @@ AppModel::~AppModel() = default;
 
 QString AppModel::defaultStorePath()
 {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString data = QFile::decodeName(BaseFolders::dataHome().c_str());
     return data + QStringLiteral("/Grumblix/Grumblix.store");
 }
 

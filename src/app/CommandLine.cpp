@@ -30,7 +30,8 @@ CommandLine CommandLine::parse(const QStringList &argv)
     const QCommandLineOption tab(QStringLiteral("tab"), {}, QStringLiteral("page"));
     const QCommandLineOption dashboard(QStringLiteral("dashboard"));
     const QCommandLineOption panel(QStringLiteral("panel"));
-    parser.addOptions({help, version, demo, tab, dashboard, panel});
+    const QCommandLineOption autostart(QStringLiteral("autostart"));
+    parser.addOptions({help, version, demo, tab, dashboard, panel, autostart});
     for (const QString &name : toolkitOptionsWithValue)
         parser.addOption(QCommandLineOption(name, {}, QStringLiteral("value")));
     for (const QString &name : toolkitFlags)
@@ -65,6 +66,8 @@ CommandLine CommandLine::parse(const QStringList &argv)
         result.arguments << QStringLiteral("--dashboard");
     if (parser.isSet(panel))
         result.arguments << QStringLiteral("--panel");
+    if (parser.isSet(autostart))
+        result.arguments << QStringLiteral("--autostart");
     for (const QString &positional : parser.positionalArguments()) {
         if (!positional.isEmpty())
             result.arguments << positional;
@@ -87,6 +90,9 @@ QList<CommandLine::HelpSection> CommandLine::helpSections()
              {QStringLiteral("--panel"), QStringLiteral("open the panel under the tray icon")},
              {QStringLiteral("--demo"),
               QStringLiteral("fill an empty store with five weeks of demo incidents")},
+             {QStringLiteral("--autostart"),
+              QStringLiteral("started at login: without a tray, wait up to 10 seconds for one to come up "
+                             "before the dashboard stands in for the icon")},
              {QStringLiteral("-h, --help"), QStringLiteral("show this help and exit")},
              {QStringLiteral("-v, --version"), QStringLiteral("show the version and exit")},
          }},

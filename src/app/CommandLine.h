@@ -18,7 +18,8 @@ struct CommandLine
 
     Action action = Action::Run;
     // The launch as the program understands it: the program path, then the recognised options in
-    // their canonical spelling ("--demo", "--tab=history", "--dashboard", "--panel"), then the URLs.
+    // their canonical spelling ("--demo", "--tab=history", "--dashboard", "--panel", "--autostart"),
+    // then the URLs.
     QStringList arguments;
     // One line per option that was not understood; the launch goes on without it.
     QStringList warnings;

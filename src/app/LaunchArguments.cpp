@@ -7,6 +7,7 @@ LaunchArguments LaunchArguments::parse(const QStringList &arguments)
     result.demo = arguments.contains(QStringLiteral("--demo"));
     result.dashboard = arguments.contains(QStringLiteral("--dashboard"));
     result.panel = arguments.contains(QStringLiteral("--panel"));
+    result.autostart = arguments.contains(QStringLiteral("--autostart"));
     for (const QString &argument : arguments) {
         if (argument.startsWith(tabPrefix)) {
             result.tab = dashboardTabFromRaw(argument.mid(tabPrefix.size()));

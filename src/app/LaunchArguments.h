@@ -11,6 +11,7 @@ struct LaunchArguments
     std::optional<DashboardTab> tab; // the first "--tab=" argument, when it names a page
     bool dashboard = false;          // "--dashboard"
     bool panel = false;              // "--panel"
+    bool autostart = false;          // "--autostart": started at login
 
     // The whole argument list, program path included. Only the first "--tab=" argument counts,
     // whether or not its value names a page.

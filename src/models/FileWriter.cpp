@@ -1,11 +1,15 @@
 #include "FileWriter.h"
 
+#include "WriteTarget.h"
+
 #include <QFile>
+#include <QRandomGenerator>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -47,40 +51,57 @@ bool FileWriter::fail(const QString &reason)
     return false;
 }
 
+bool FileWriter::fail(int error)
+{
+    return fail(qt_error_string(error));
+}
+
 bool FileWriter::open()
 {
-    if (m_file || !m_error.isEmpty())
+    if (m_fd >= 0 || !m_error.isEmpty())
         return false;
-    // QSaveFile refuses a folder and a file we may not write in words of its own ("Existing file
-    // … is not writable"): say them as the system does.
-    const QByteArray name = QFile::encodeName(m_path);
+    const WriteTarget::Resolved target = WriteTarget::resolve(m_path);
+    if (!target.isAllowed())
+        return fail(target.refusal);
+    m_target = QFile::encodeName(target.path);
+    // A file that is there keeps its permissions; a new one gets the usual 0666 less the umask.
     struct stat info
     {
     };
-    if (::stat(name.constData(), &info) == 0) {
+    const bool replacing = ::stat(m_target.constData(), &info) == 0;
+    if (replacing) {
         if (S_ISDIR(info.st_mode))
-            return fail(qt_error_string(EISDIR));
-        if (::access(name.constData(), W_OK) != 0)
-            return fail(qt_error_string(errno));
+            return fail(EISDIR);
+        if (::access(m_target.constData(), W_OK) != 0)
+            return fail(errno);
     }
-    m_file = std::make_unique<QSaveFile>(m_path);
+    // Beside the target, so the rename that puts it in place stays on one file system; O_EXCL never
+    // follows a link, whatever lies at the name.
+    const qsizetype slash = m_target.lastIndexOf('/');
+    const QByteArray prefix = m_target.left(slash + 1) + '.' + m_target.mid(slash + 1) + '.';
+    for (int attempt = 0; m_fd < 0; ++attempt) {
+        m_temporary = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      replacing ? S_IRUSR | S_IWUSR : 0666);
+        if (m_fd < 0 && (errno != EEXIST || attempt == 100)) {
+            const int error = errno;
+            m_temporary.clear();
+            return fail(error);
+        }
+    }
+    if (replacing)
+        ::fchmod(m_fd, info.st_mode & 0777);
     m_written = m_started = m_settled = 0;
     m_writeBehind = true;
-    // Unbuffered: the bytes go straight to the descriptor below, so nothing is left for QSaveFile
-    // to flush (and fail on without a reason) when it commits.
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(m_file->errorString());
     return true;
 }
 
 bool FileWriter::write(QByteArrayView bytes)
 {
-    if (!m_file)
+    if (m_fd < 0)
         return false;
-    // Through the descriptor, so errno of the write that failed is still there to read: QSaveFile
-    // reports a write cut short by a full disk as a short count with "Unknown error".
     const SystemWrite call = g_systemWrite.load();
-    const int fd = m_file->handle();
+    const int fd = m_fd;
     const char *data = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -89,10 +110,10 @@ bool FileWriter::write(QByteArrayView bytes)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return fail(qt_error_string(errno));
+            return fail(errno);
         }
         if (written == 0)
-            return fail(qt_error_string(EIO));
+            return fail(EIO);
         data += written;
         left -= written;
         m_written += written;
@@ -107,7 +128,7 @@ bool FileWriter::writeBehind()
     if (!m_writeBehind)
         return true;
     const SystemSyncRange call = g_systemSyncRange.load();
-    const int fd = m_file->handle();
+    const int fd = m_fd;
     const auto sync = [&](qint64 from, qint64 to, unsigned int flags) {
         int result;
         do
@@ -126,7 +147,7 @@ bool FileWriter::writeBehind()
             m_writeBehind = false;
             return true;
         }
-        return fail(qt_error_string(errno));
+        return fail(errno);
     }
     m_settled = m_started;
     m_started = m_written;
@@ -135,21 +156,28 @@ bool FileWriter::writeBehind()
 
 bool FileWriter::commit()
 {
-    if (!m_file)
+    if (m_fd < 0)
         return false;
     // A file system that sets blocks aside only when the data reaches the disk says it is full
-    // here; QSaveFile syncs too but ignores what the sync says.
-    if (::fsync(m_file->handle()) != 0 && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return fail(qt_error_string(errno));
-    if (!m_file->commit())
-        return fail(m_file->errorString());
-    m_file.reset();
+    // here, or when the file is closed (NFS).
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return fail(errno);
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0 && errno != EINTR)
+        return fail(errno);
+    // Replaces whatever lies at the name, a link included, without following it.
+    if (::rename(m_temporary.constData(), m_target.constData()) != 0)
+        return fail(errno);
+    m_temporary.clear();
     return true;
 }
 
 void FileWriter::discard()
 {
-    m_file.reset();
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    if (!m_temporary.isEmpty())
+        ::unlink(std::exchange(m_temporary, QByteArray()).constData());
 }
 
 bool FileWriter::writeAll(const QString &path, QByteArrayView bytes, QString *reason)

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <QSaveFile>
 #include <QString>
-#include <memory>
 #include <sys/types.h>
 
 // Writes one file atomically: the bytes go to a temporary file beside the target, which replaces
 // the target only once every byte is on the disk. A failure at any step leaves the target as it
 // was and keeps the system's own reason for the first thing that went wrong ("No space left on
-// device"), which QSaveFile alone loses when a disk fills up part-way through a write.
+// device"), which QSaveFile loses when a disk fills up part-way through a write. A link at the end
+// of the path is followed only where WriteTarget allows it: never a neighbour's link in /tmp.
 //
 // A large file is sent on to the disk as it is written, a few megabytes behind: left all to the
 // final sync, a file of a hundred megabytes makes every other sync on the same file system (the
@@ -62,14 +61,17 @@ public:
 
 private:
     bool fail(const QString &reason);
+    bool fail(int error);
     // Starts the bytes written since the last step on their way to the disk and waits for the
     // step before them.
     bool writeBehind();
 
     QString m_path;
-    // Null before open() and once discarded or committed: destroying an uncommitted QSaveFile
-    // removes its temporary file without first syncing it to the disk.
-    std::unique_ptr<QSaveFile> m_file;
+    // The file the commit replaces (m_path with the links at its end followed) and the temporary
+    // file written meanwhile; -1 and empty before open() and once discarded or committed.
+    QByteArray m_target;
+    QByteArray m_temporary;
+    int m_fd = -1;
     QString m_error;
     qint64 m_written = 0;
     qint64 m_started = 0;      // sent on to the disk up to here, not yet waited for

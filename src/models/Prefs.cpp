@@ -1,10 +1,11 @@
 #include "Prefs.h"
 
+#include "BaseFolders.h"
 #include "PrivateFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 Prefs::Prefs(const QString &filePath, QObject *parent)
     : QObject(parent), m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
@@ -33,7 +34,7 @@ void Prefs::writeOut()
 
 QString Prefs::defaultFilePath()
 {
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString config = QFile::decodeName(BaseFolders::configHome().c_str());
     return config + QStringLiteral("/Grumblix/Grumblix.conf");
 }
 

@@ -1,5 +1,7 @@
 #include "Sqlite.h"
 
+#include "StoredText.h"
+
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -163,7 +165,8 @@ void SqliteStatement::bind(int index, double value)
 
 void SqliteStatement::bind(int index, const QString &value)
 {
-    const QByteArray utf8 = value.toUtf8();
+    // Every text the store writes comes through here: none goes to the file with a NUL in it.
+    const QByteArray utf8 = StoredText::clean(value).toUtf8();
     sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 

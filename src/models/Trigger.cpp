@@ -1,5 +1,7 @@
 #include "Trigger.h"
 
+#include "StoredText.h"
+
 const QList<Trigger::Builtin> &Trigger::defaults()
 {
     static const QList<Builtin> list{
@@ -21,9 +23,10 @@ Trigger Trigger::make(const QString &key, const QString &name, const QString &em
                       bool isBuiltIn)
 {
     Trigger trigger;
-    trigger.key = key;
-    trigger.name = name;
-    trigger.emoji = emoji;
+    // As the store will hold them, so what the program shows is what the file says.
+    trigger.key = StoredText::clean(key);
+    trigger.name = StoredText::clean(name);
+    trigger.emoji = StoredText::clean(emoji);
     trigger.sortOrder = sortOrder;
     trigger.isBuiltIn = isBuiltIn;
     return trigger;

@@ -1,5 +1,7 @@
 #include "VorpEvent.h"
 
+#include "StoredText.h"
+
 #include <algorithm>
 
 bool StoredBytes::isEmpty() const
@@ -14,10 +16,11 @@ VorpEvent VorpEvent::make(const QDateTime &timestamp, std::optional<QString> app
     VorpEvent event;
     event.uuid = QUuid::createUuid();
     event.timestamp = timestamp;
-    event.appName = std::move(appName);
-    event.bundleIdentifier = std::move(bundleIdentifier);
-    event.triggerKey = std::move(triggerKey);
-    event.note = std::move(note);
+    // As the store will hold them, so what the program shows and exports is what the file says.
+    event.appName = StoredText::clean(std::move(appName));
+    event.bundleIdentifier = StoredText::clean(std::move(bundleIdentifier));
+    event.triggerKey = StoredText::clean(std::move(triggerKey));
+    event.note = StoredText::clean(std::move(note));
     event.sourceRaw = rawValue(source);
     return event;
 }

@@ -1,11 +1,12 @@
 #include "DesktopEntries.h"
 
+#include "models/BaseFolders.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QStandardPaths>
 
 namespace {
 
@@ -70,8 +71,8 @@ DesktopEntries::DesktopEntries(const QStringList &applicationFolders, const QStr
 QStringList DesktopEntries::defaultFolders()
 {
     QStringList folders;
-    for (const QString &base : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-        folders << base + QStringLiteral("/applications");
+    for (const std::string &base : BaseFolders::dataFolders())
+        folders << QFile::decodeName(base.c_str()) + QStringLiteral("/applications");
     folders.removeDuplicates();
     return folders;
 }

@@ -1,5 +1,7 @@
 #include "HandOver.h"
 
+#include "RuntimeFolder.h"
+
 #include <QDataStream>
 #include <QIODevice>
 
@@ -37,7 +39,7 @@ char statusByte(Reply::Status status)
 
 QString socketPathIn(const QString &folder)
 {
-    return folder + QStringLiteral("/grumblix.socket");
+    return folder + QLatin1Char('/') + QLatin1String(RuntimeFolder::socketName);
 }
 
 QString lockPathIn(const QString &folder)

@@ -1,10 +1,13 @@
 #include "RuntimeFolder.h"
 
+#include "models/BaseFolders.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -18,21 +21,29 @@ RuntimeFolder refused(const std::string &path, const std::string &reason)
 
 } // namespace
 
+bool RuntimeFolder::holdsSocket(const std::string &folder)
+{
+    return folder.size() + 1 + std::strlen(socketName) < sizeof(sockaddr_un::sun_path);
+}
+
 RuntimeFolder RuntimeFolder::resolve(const std::string &loginFolders)
 {
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime)
+    const std::string runtime = BaseFolders::runtimeDir();
+    if (!runtime.empty() && holdsSocket(runtime))
         return check(runtime, geteuid(), false);
     // The folder the login manager makes is the desktop's XDG_RUNTIME_DIR: one that is not fit
     // (missing, open to others) is left alone, not refused.
     const RuntimeFolder login = check(loginFolders + "/" + std::to_string(geteuid()), geteuid(), false);
-    if (login.isUsable())
+    if (login.isUsable() && holdsSocket(login.path))
         return login;
+    const std::string own = "/grumblix-" + std::to_string(geteuid());
     const char *tmp = std::getenv("TMPDIR");
-    std::string base = tmp && *tmp ? tmp : "/tmp";
+    std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
-    return check(base + "/grumblix-" + std::to_string(geteuid()), geteuid(), true);
+    if (!holdsSocket(base + own))
+        base = "/tmp";
+    return check(base + own, geteuid(), true);
 }
 
 RuntimeFolder RuntimeFolder::check(const std::string &path, uid_t owner, bool create)

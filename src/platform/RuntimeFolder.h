@@ -15,10 +15,18 @@ struct RuntimeFolder
 
     bool isUsable() const { return error.empty(); }
 
-    // $XDG_RUNTIME_DIR when set; otherwise the login's own runtime folder <loginFolders>/<uid> when
-    // it is usable (never made here), so a launch from cron, su - or ssh meets the desktop's
-    // instance; otherwise grumblix-<uid> in the temporary folder ($TMPDIR or /tmp), made with mode
-    // 0700 when missing.
+    // The single-instance socket in it.
+    static constexpr const char *socketName = "grumblix.socket";
+    std::string socketPath() const { return path + "/" + socketName; }
+    // Whether the socket's path in `folder` fits a Unix socket address: in a folder too deep for
+    // it, the running instance could never listen, and every later launch would find it "starting".
+    static bool holdsSocket(const std::string &folder);
+
+    // $XDG_RUNTIME_DIR when set to an absolute path; otherwise the login's own runtime folder
+    // <loginFolders>/<uid> when it is usable (never made here), so a launch from cron, su - or ssh
+    // meets the desktop's instance; otherwise grumblix-<uid> in the temporary folder ($TMPDIR when
+    // absolute, or /tmp), made with mode 0700 when missing. A folder too deep for the socket is
+    // passed over for the next.
     static RuntimeFolder resolve(const std::string &loginFolders = "/run/user");
     // Checks `path` for the user `owner`; with `create`, a missing folder is made (0700,
     // failing if anything is there already).

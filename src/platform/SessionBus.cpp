@@ -1,5 +1,7 @@
 #include "SessionBus.h"
 
+#include "models/BaseFolders.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -102,7 +104,7 @@ bool settle(int timeoutMs)
     QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     if (address.isEmpty()) {
         // The per-user bus of a systemd session sits at a known place.
-        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        const QString runtime = QFile::decodeName(BaseFolders::runtimeDir().c_str());
         const QString bus = runtime + QStringLiteral("/bus");
         if (!runtime.isEmpty() && QFileInfo::exists(bus))
             address = QStringLiteral("unix:path=") + QString::fromUtf8(QUrl::toPercentEncoding(bus, "/"));

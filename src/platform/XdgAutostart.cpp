@@ -1,11 +1,12 @@
 #include "XdgAutostart.h"
 
+#include "models/BaseFolders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace {
 
@@ -39,7 +40,7 @@ XdgAutostart::XdgAutostart(QString configHome, QString executable)
 
 XdgAutostart XdgAutostart::forCurrentUser()
 {
-    return XdgAutostart(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+    return XdgAutostart(QFile::decodeName(BaseFolders::configHome().c_str()),
                         launcherFor(QCoreApplication::applicationFilePath()));
 }
 
@@ -106,6 +107,16 @@ bool XdgAutostart::setEnabled(bool on, QString *error)
     return true;
 }
 
+void XdgAutostart::updateEarlierEntry()
+{
+    QFile file(filePath());
+    if (!file.open(QIODevice::ReadOnly) || file.read(64 * 1024) != entryText(m_executable, false))
+        return;
+    file.close();
+    QString ignored;
+    setEnabled(true, &ignored);
+}
+
 QString XdgAutostart::execValue(const QString &executable)
 {
     // Inside double quotes the characters " ` $ \ take a backslash; the string escaping of the
@@ -127,14 +138,15 @@ QString XdgAutostart::execValue(const QString &executable)
     return needsQuotes ? QLatin1Char('"') + quoted + QLatin1Char('"') : quoted;
 }
 
-QByteArray XdgAutostart::entryText(const QString &executable)
+QByteArray XdgAutostart::entryText(const QString &executable, bool atLogin)
 {
     QString text;
     text += QStringLiteral("[Desktop Entry]\n");
     text += QStringLiteral("Type=Application\n");
     text += QStringLiteral("Name=Grumblix\n");
     text += QStringLiteral("Comment=Hit the big red button every time something at work frustrates you\n");
-    text += QStringLiteral("Exec=") + execValue(executable) + QLatin1Char('\n');
+    text += QStringLiteral("Exec=") + execValue(executable) +
+            (atLogin ? QStringLiteral(" --autostart\n") : QStringLiteral("\n"));
     // Session managers skip an entry whose TryExec program is gone, so an entry left behind by an
     // uninstall starts nothing and reports no failure at login.
     QString tryExec = executable;

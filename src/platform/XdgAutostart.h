@@ -3,7 +3,8 @@
 #include "Autostart.h"
 
 // Start at login through the XDG autostart folder: $XDG_CONFIG_HOME/autostart/grumblix.desktop,
-// an entry that runs the public `grumblix` command of this copy. Turning it off removes the entry.
+// an entry that runs the public `grumblix` command of this copy with --autostart, which tells a start
+// at login from the others. Turning it off removes the entry.
 class XdgAutostart : public Autostart
 {
 public:
@@ -24,9 +25,12 @@ public:
     // or X-GNOME-Autostart-enabled=false as desktops write when the user turns it off there).
     bool isEnabled() const override;
     bool setEnabled(bool on, QString *error) override;
+    // The entry an earlier version wrote for this copy, which started it as from the menu, is
+    // written anew; any other (edited by the user, another copy's) is left as it is.
+    void updateEarlierEntry();
 
-    // The entry's whole text for `executable`.
-    static QByteArray entryText(const QString &executable);
+    // The entry's whole text for `executable`; as earlier versions wrote it without `atLogin`.
+    static QByteArray entryText(const QString &executable, bool atLogin = true);
     // The Exec value that runs `executable` with no arguments, quoted and escaped as desktop
     // entries require.
     static QString execValue(const QString &executable);

@@ -1,13 +1,14 @@
 #include "SoundService.h"
 
 #include "Synth.h"
+#include "models/BaseFolders.h"
 #include "models/Prefs.h"
 #include "platform/AudioOutput.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <algorithm>
 
 namespace {
@@ -35,8 +36,9 @@ QStringList SoundService::defaultNarratorFolders()
         for (const char *up : {"/../share/", "/../../share/"})
             folders.append(QDir::cleanPath(here + QLatin1String(up) + kSoundsSubfolder));
     }
-    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-        folders.append(QDir::cleanPath(data + QLatin1Char('/') + kSoundsSubfolder));
+    for (const std::string &data : BaseFolders::dataFolders())
+        folders.append(
+            QDir::cleanPath(QFile::decodeName(data.c_str()) + QLatin1Char('/') + kSoundsSubfolder));
     folders.removeDuplicates();
     return folders;
 }

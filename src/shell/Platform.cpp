@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include "SystemTrayHosts.h"
 #include "platform/ActiveWindowSource.h"
 #include "platform/AudioOutput.h"
 #include "platform/DesktopEntries.h"
@@ -49,5 +50,6 @@ Platform Platform::forApplication()
     platform.audio = std::make_unique<QtAudioOutput>();
     if (QDBusConnection::sessionBus().isConnected())
         platform.colorScheme = std::make_unique<PortalColorScheme>(QDBusConnection::sessionBus());
+    platform.trayHosts = std::make_unique<SystemTrayHosts>();
     return platform;
 }

@@ -9,6 +9,7 @@ class ColorSchemeSource;
 class DesktopEntries;
 class HotKeyBackend;
 class Notifier;
+class TrayHosts;
 
 // The Linux adapters of this session, chosen once by the platform's name ("xcb", "wayland", …).
 // A missing adapter means the platform has none: the service over it then does nothing.
@@ -31,4 +32,5 @@ struct Platform
     std::unique_ptr<Notifier> notifier;
     std::unique_ptr<AudioOutput> audio;
     std::unique_ptr<ColorSchemeSource> colorScheme; // null without a session bus
+    std::unique_ptr<TrayHosts> trayHosts;
 };

@@ -212,11 +212,12 @@ void Shell::buildWindows(const Locations &locations)
     m_statusItem = std::make_unique<StatusItemController>(*m_model, m_appearance.get());
     m_statusItem->setUpdateCheck(checkForUpdates);
     m_statusItem->setQuit(menu.quit);
-    // Without a tray the program would be invisible: the dashboard stands in for the icon.
     connect(m_statusItem.get(), &StatusItemController::trayUnavailable, m_model.get(),
             [model = m_model.get()] { model->showDashboard(); });
     m_toast = std::make_unique<HUDController>(*m_model);
-    m_autostart = std::make_unique<XdgAutostart>(XdgAutostart::forCurrentUser());
+    auto autostart = std::make_unique<XdgAutostart>(XdgAutostart::forCurrentUser());
+    autostart->updateEarlierEntry();
+    m_autostart = std::move(autostart);
     PageServices pages;
     pages.settings.hotKeys = m_hotKeys.get();
     pages.settings.sound = m_sounds.get();
@@ -251,6 +252,11 @@ HandOver::Reply Shell::start(const QStringList &arguments, const std::function<v
     });
     connect(m_model.get(), &AppModel::storeUnwritable, this, &Shell::tellStoreUnwritable);
     m_model->bootstrap(arguments);
+    // Without a tray the program would be invisible: the dashboard stands in for the icon at once,
+    // or, at login, once the panel had its time to come up.
+    m_statusItem->watchForTray(m_platform.trayHosts.get(), LaunchArguments::parse(arguments).autostart
+                                                               ? StatusItemController::loginTrayGraceMs
+                                                               : 0);
     const QStringList urls = urlsIn(arguments.mid(1));
     if (urls.isEmpty())
         return {};
@@ -267,7 +273,8 @@ HandOver::Reply Shell::handOver(const QStringList &arguments)
 {
     // The options in the order the start-up sequence takes them, then the URLs: a later launch does
     // what the same arguments do at start-up. One that asks for neither the panel nor a URL is the
-    // user opening the program again, so the dashboard comes forward.
+    // user opening the program again, so the dashboard comes forward; a start at login that finds
+    // the program running changes nothing.
     const LaunchArguments launch = LaunchArguments::parse(QStringList{QString()} + arguments);
     const QStringList urls = urlsIn(arguments);
     const int tick = m_model->logTick();
@@ -276,7 +283,7 @@ HandOver::Reply Shell::handOver(const QStringList &arguments)
         m_model->addDemoData();
     if (launch.tab)
         m_model->setDashboardTab(*launch.tab);
-    if (launch.dashboard || (!launch.panel && urls.isEmpty()))
+    if (launch.dashboard || (!launch.panel && !launch.autostart && urls.isEmpty()))
         m_model->showDashboard();
     // A panel already open stays as it is rather than being made again under the pointer.
     if (launch.panel && m_statusItem && !m_statusItem->isPanelVisible())

@@ -7,6 +7,7 @@
 #include "app/Toast.h"
 #include "models/Prefs.h"
 #include "platform/Appearance.h"
+#include "platform/TrayHosts.h"
 #include "platform/TrayRequestPoint.h"
 #include "ui/ChosenSkin.h"
 #include "ui/Theme.h"
@@ -17,9 +18,6 @@
 #include <QScreen>
 
 namespace {
-// How often and how long to look for a tray that is not there yet (a panel still starting).
-constexpr int trayCheckIntervalMs = 500;
-constexpr int trayChecks = 20;
 // A click on the icon that arrives this soon after the panel closed for losing focus is the same
 // click that took the focus away: it closes, it does not reopen.
 constexpr qint64 dismissalClickWindowMs = 300;
@@ -29,7 +27,8 @@ constexpr int trayPlacementPollMs = 50;
 } // namespace
 
 StatusItemController::StatusItemController(AppModel &model, const Appearance *appearance, QObject *parent)
-    : QObject(parent), m_model(model), m_appearance(appearance), m_tray(new QSystemTrayIcon(this))
+    : QObject(parent), m_model(model), m_appearance(appearance), m_tray(new QSystemTrayIcon(this)),
+      m_trayGrace(new QTimer(this))
 {
     TrayRequestPoint::install();
     // Attached, so a StatusNotifier host gets it as an exported D-Bus menu and shows it itself.
@@ -65,7 +64,9 @@ StatusItemController::StatusItemController(AppModel &model, const Appearance *ap
     updateTitle(m_model.todayCount());
     m_tray->show();
     m_sinceShown.start();
-    watchForTray();
+    m_trayGrace->setObjectName(QStringLiteral("trayGrace"));
+    m_trayGrace->setSingleShot(true);
+    connect(m_trayGrace, &QTimer::timeout, this, &StatusItemController::trayUnavailable);
 }
 
 StatusItemController::~StatusItemController()
@@ -103,23 +104,18 @@ void StatusItemController::refreshToolTip()
     m_tray->setToolTip(unsaved.isEmpty() ? toolTip() : toolTip() + QLatin1Char('\n') + unsaved);
 }
 
-void StatusItemController::watchForTray()
+void StatusItemController::watchForTray(TrayHosts *hosts, int graceMs)
 {
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    if (!hosts || hosts->isPresent())
         return;
-    m_trayWatch.setInterval(trayCheckIntervalMs);
-    connect(&m_trayWatch, &QTimer::timeout, this, [this] {
-        if (QSystemTrayIcon::isSystemTrayAvailable()) {
-            m_trayWatch.stop();
-            m_tray->show();
-            return;
-        }
-        if (++m_trayChecks >= trayChecks) {
-            m_trayWatch.stop();
-            Q_EMIT trayUnavailable();
-        }
-    });
-    m_trayWatch.start();
+    if (graceMs <= 0) {
+        Q_EMIT trayUnavailable();
+        return;
+    }
+    // The icon goes to a tray that comes up whenever it does (Qt moves it there); only the wait
+    // for one ends here.
+    connect(hosts, &TrayHosts::appeared, m_trayGrace, &QTimer::stop, Qt::UniqueConnection);
+    m_trayGrace->start(graceMs);
 }
 
 BadgeLook StatusItemController::restingLook(int todayCount) const

@@ -18,6 +18,7 @@
 
 class AppModel;
 class Appearance;
+class TrayHosts;
 class QMenu;
 
 // The tray icon: the "V!" badge with today's count, the flash after a log, the quick gestures of
@@ -41,6 +42,13 @@ public:
     // Redraws the resting badge after the appearance or a badge preference changed (not while a
     // flash runs).
     void refreshLook();
+
+    // With no tray in `hosts`, says so (trayUnavailable()) at once, or after `graceMs` unless a
+    // tray comes up meanwhile. A start at login waits that long for a panel that starts with the
+    // session; any other start has the user waiting for a window.
+    void watchForTray(TrayHosts *hosts, int graceMs);
+    bool isWaitingForTray() const { return m_trayGrace->isActive(); }
+    static constexpr int loginTrayGraceMs = 10000;
 
     // "Check for Updates…": the action, or none to show the entry disabled.
     void setUpdateCheck(std::function<void()> check);
@@ -66,7 +74,7 @@ public:
     bool isHighlighted() const { return m_highlighted; }
 
 Q_SIGNALS:
-    // No tray appeared in time; the program must show itself some other way.
+    // No tray is there (or none came up in time); the program must show itself some other way.
     void trayUnavailable();
 
 private:
@@ -80,7 +88,6 @@ private:
     void setLook(const BadgeLook &look);
     void setHighlighted(bool highlighted);
     BadgeLook restingLook(int todayCount) const;
-    void watchForTray();
 
     AppModel &m_model;
     const Appearance *m_appearance;
@@ -96,6 +103,5 @@ private:
     QElapsedTimer m_sinceDismissal;
     QElapsedTimer m_sinceShown;
     bool m_waitingForTray = false;
-    QTimer m_trayWatch;
-    int m_trayChecks = 0;
+    QTimer *m_trayGrace;
 };

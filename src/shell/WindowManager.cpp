@@ -3,16 +3,17 @@
 #include "Views.h"
 #include "WindowPlacement.h"
 #include "app/AppModel.h"
+#include "models/BaseFolders.h"
 #include "ui/WindowLook.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStyle>
 
 namespace {
@@ -131,7 +132,7 @@ WindowManager::~WindowManager()
 
 QString WindowManager::defaultStateFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+    return QFile::decodeName(BaseFolders::configHome().c_str()) +
            QStringLiteral("/Grumblix/WindowState.conf");
 }
 

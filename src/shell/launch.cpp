@@ -2,6 +2,7 @@
 // program, which loads no library beyond the C and C++ runtimes, so a URL is logged in a few
 // milliseconds. When none runs, a launch of URLs alone starts the program proper in the background
 // and returns once it has stored them; any other launch becomes the program proper.
+#include "models/BaseFolders.h"
 #include "models/StoreLock.h"
 #include "platform/DetachedStart.h"
 #include "platform/HandOverWire.h"
@@ -45,19 +46,10 @@ int finish(int status, const std::string &message)
     return status;
 }
 
-// The store as the program proper finds it (QStandardPaths' GenericDataLocation): a path that
-// differs costs only the slower way through the program proper.
+// The store, where the program proper finds it.
 std::string storePath()
 {
-    const char *data = std::getenv("XDG_DATA_HOME");
-    std::string folder;
-    if (data && data[0] == '/') {
-        folder = data;
-    } else {
-        const char *home = std::getenv("HOME");
-        folder = std::string(home && *home ? home : "") + "/.local/share";
-    }
-    return folder + "/Grumblix/Grumblix.store";
+    return BaseFolders::dataHome() + "/Grumblix/Grumblix.store";
 }
 
 // Where the program that writes the store listens, when it noted a socket in a private folder of
@@ -111,7 +103,7 @@ std::optional<int> handOver(const std::vector<std::string> &arguments)
         }
         return finish(HandOverWire::exitNothingDone, folder.error);
     }
-    const std::string own = folder.path + "/grumblix.socket";
+    const std::string own = folder.socketPath();
     if (const std::optional<int> status = handOverAt(own, arguments))
         return status;
     const std::string writer = storeWriterSocket();

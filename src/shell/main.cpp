@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "models/BaseFolders.h"
 #include "models/StoreLock.h"
 #include "platform/DisplayCheck.h"
 #include "platform/ProcessEnd.h"
@@ -19,6 +20,8 @@
 
 int main(int argc, char **argv)
 {
+    // Before anything reads them: the toolkit and what it starts follow the base folders' rules too.
+    BaseFolders::settleEnvironment();
     // Before anything could start a process that inherits it: the launcher that started this one
     // in the background waits on this report for what became of its URLs.
     StartReport report = StartReport::fromEnvironment();

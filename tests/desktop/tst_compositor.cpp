@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QThread>
 #include <QVBoxLayout>
@@ -509,6 +510,20 @@ private Q_SLOTS:
             waitFor([] { return !Compositor::isRunning(); });
         });
         QVERIFY(waitFor([] { return Compositor::isRunning(); }));
+        // A tray for the icon, at the bottom, away from the toast: without one the dashboard would
+        // stand in for the icon from the start, over the place the toast comes to.
+        QProcess *tray = DesktopTools::startDetachedChild(
+            QStringLiteral("trayer"),
+            {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+             QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+             QStringLiteral("--height"), QStringLiteral("24")},
+            this);
+        const auto stopTray = qScopeGuard([&] {
+            tray->kill();
+            tray->waitForFinished();
+            delete tray;
+        });
+        QVERIFY(waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
         QTest::qWait(200); // the compositor's first picture of the screen is out
 
         // The toast sits at the top centre: its soft margin above the card, the card below.

@@ -23,14 +23,7 @@ class OutsideLaunchTest : public QObject
     std::unique_ptr<ProgramFixture> m_program;
     QProcess *m_first = nullptr;
 
-    QStringList notes() const
-    {
-        QStringList notes;
-        for (const QVariantList &row :
-             StoreRows::read(m_program->storePath(), "SELECT note FROM VorpEvent ORDER BY rowid"))
-            notes << row.value(0).toString();
-        return notes;
-    }
+    QStringList notes() const { return m_program->notes(); }
     qsizetype distinctIds() const
     {
         QSet<QString> ids;

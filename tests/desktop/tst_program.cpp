@@ -172,6 +172,18 @@ private Q_SLOTS:
         QVERIFY2(centred, qPrintable(toast));
     }
 
+    void nulInAUrlKeepsWhatFollowsIt()
+    {
+        // A NUL in the store would cut the text short for every reader but this program: it
+        // stands as U+FFFD in what the sqlite3 shell reads.
+        QCOMPARE(launch({QStringLiteral("grumblix://log?trigger=k%00ey&note=a%00b&source=ur%00l")}), 0);
+        const QString shown =
+            run(QStringLiteral("sqlite3"),
+                {storePath(), QStringLiteral("SELECT triggerKey, note, sourceRaw FROM VorpEvent "
+                                             "ORDER BY rowid DESC LIMIT 1")});
+        QCOMPARE(shown.trimmed(), QStringLiteral("k\uFFFDey|a\uFFFDb|url"));
+    }
+
     void foreignSchemeLogsNothing()
     {
         const qsizetype before = rows().size();

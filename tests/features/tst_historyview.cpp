@@ -67,6 +67,7 @@ private Q_SLOTS:
     void noteCommitsOnceWithoutNewline();
     void noteTypedThenLeavingSavesIt();
     void failedNoteSaveStaysAndIsRetried();
+    void nulPastedIntoANoteIsStoredAsAReplacement();
     void noteRowFollowsEveryKey();
     void rowQuoteShowsTheWholeLineElided_data();
     void rowQuoteShowsTheWholeLineElided();
@@ -553,6 +554,24 @@ void TestHistoryView::failedNoteSaveStaysAndIsRetried()
     QTest::keyClick(note->field(), Qt::Key_Return);
     QVERIFY(!store.hasPendingChanges());
     QCOMPARE(StoredRecords::event(store.path(), a.id)->note, std::optional(QStringLiteral("kept")));
+}
+
+void TestHistoryView::nulPastedIntoANoteIsStoredAsAReplacement()
+{
+    const VorpEvent a = seed(10);
+    openPage();
+    m_page->clickRow(a.id);
+    NoteEditor *note = m_page->detail()->noteEditor();
+    QTest::mouseClick(note, Qt::LeftButton);
+    // A terminal or a script may put a NUL on the clipboard.
+    QGuiApplication::clipboard()->setText(QStringLiteral("a") + QChar(QChar::Null) + QStringLiteral("b"));
+    note->field()->paste();
+    QTest::keyClick(note->field(), Qt::Key_Return);
+    // Kept after it, in the file and in what the page shows from it.
+    const std::optional<QString> stored(QStringLiteral("a\uFFFDb"));
+    QCOMPARE(StoredRecords::event(m_fx->model->store().path(), a.id)->note, stored);
+    QCOMPARE(m_fx->model->store().event(a.id)->note, stored);
+    QTRY_COMPARE(m_page->selected()->note, stored);
 }
 
 void TestHistoryView::noteRowFollowsEveryKey()

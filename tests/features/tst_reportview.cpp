@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using namespace TestSupport;
 
@@ -72,6 +74,8 @@ private Q_SLOTS:
     void exportFailureIsSaidAndKeepsTheOldFile();
     void exportToAFullDiskSaysTheSystemsReason();
     void showInFileManagerWritesPrivately();
+    void showInFileManagerWritesOffTheMainThread();
+    void showInFileManagerSaysWhyItCouldNotWrite();
     void shareMenuInTheDashboard();
     void otherPlacesOpenThePage();
     void fieldNoteOfAMegabyteNameShowsItsStart();
@@ -477,7 +481,7 @@ void TestReportView::showInFileManagerWritesPrivately()
 {
     auto view = page();
     view->showInFileManager();
-    QCOMPARE(m_opened.size(), 1);
+    QTRY_COMPARE(m_opened.size(), 1);
     QVERIFY(m_opened[0].isLocalFile());
     const QDir folder(m_opened[0].toLocalFile());
     const QString png = folder.filePath(QStringLiteral("grumblix-week-2026-12-07.png"));
@@ -488,6 +492,42 @@ void TestReportView::showInFileManagerWritesPrivately()
                  (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
              QFile::Permissions());
     QCOMPARE(folder.path(), ReportFiles::shareFolder());
+}
+
+void TestReportView::showInFileManagerWritesOffTheMainThread()
+{
+    auto view = page();
+    WriteGate gate;
+    // Should the write hold this thread up, the gate opens by itself, and late.
+    std::atomic_bool over{false};
+    std::thread valve([&] {
+        for (int i = 0; i < 200 && !over; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate.open();
+    });
+    view->showInFileManager();
+    // Back at once, with the file still being written: nothing opened and nothing said yet.
+    QVERIFY(gate.waitUntilHeld());
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(view->problem().isEmpty());
+    gate.open();
+    QTRY_COMPARE(m_opened.size(), 1);
+    QCOMPARE(m_opened[0].toLocalFile(), ReportFiles::shareFolder());
+    over = true;
+    valve.join();
+}
+
+void TestReportView::showInFileManagerSaysWhyItCouldNotWrite()
+{
+    auto view = page();
+    FullFolder disk(FullFolder::Kind::standIn);
+    QVERIFY(disk.isReady());
+    QVERIFY(disk.fill(0)); // every file written fails as on a full disk
+    view->showInFileManager();
+    QTRY_VERIFY(!view->problem().isEmpty());
+    QCOMPARE(view->problem(),
+             QStringLiteral("Could not save grumblix-week-2026-12-07.png: No space left on device."));
+    QVERIFY(m_opened.isEmpty());
 }
 
 void TestReportView::shareMenuInTheDashboard()
@@ -529,7 +569,7 @@ void TestReportView::shareMenuInTheDashboard()
     QCOMPARE(entries.size(), 3);
     QTest::mouseClick(entries[2], Qt::LeftButton);
     QTRY_VERIFY(!center->popup());
-    QCOMPARE(m_opened.size(), 1);
+    QTRY_COMPARE(m_opened.size(), 1);
     QVERIFY(QFile::exists(
         QDir(m_opened[0].toLocalFile()).filePath(QStringLiteral("grumblix-week-2026-12-07.png"))));
 }

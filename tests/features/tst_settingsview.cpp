@@ -21,6 +21,7 @@
 #include "support/FakeNotifier.h"
 #include "support/FocusPixels.h"
 #include "support/ModelFixture.h"
+#include "support/SharedFolder.h"
 #include "support/TestSupport.h"
 #include "support/WriteStandIns.h"
 #include "ui/ChunkyButton.h"
@@ -42,6 +43,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <optional>
+#include <pwd.h>
 #include <unistd.h>
 
 using TestSupport::ModelFixture;
@@ -194,6 +196,7 @@ private Q_SLOTS:
     void skinPickStoresThenPlaysTheCurrentSound();
     void soundPickPlaysThenStores();
     void listsEverySkinAndSoundInGroups();
+    void soundGroupHeadersKeepTheirPadding();
     void recorderAcceptsACombination();
     void recorderBeepsCancelsAndIgnores();
     void recorderEndsWhenClickedOrHidden();
@@ -216,6 +219,7 @@ private Q_SLOTS:
     void failedExportShowsWhyAndKeepsTheOldFile_data();
     void failedExportShowsWhyAndKeepsTheOldFile();
     void exportShowsProgressAndWritesWhatWasStoredAtTheClick();
+    void exportThroughANeighboursLinkSaysWhyAndWritesNothing();
     void dataCardButtonsShareOneRow_data();
     void dataCardButtonsShareOneRow();
     void exportKeepsTheCardStill_data();
@@ -410,13 +414,41 @@ void TestSettingsView::listsEverySkinAndSoundInGroups()
                                  "slowClap", "smash", "gong", "airHorn", "squeak", "boom", "kaching",
                                  "narrator", "chaos"}));
     QStringList headers;
-    QList<int> tops;
-    for (ThemedLabel *header : view.soundHeaders()) {
+    for (ThemedLabel *header : view.soundHeaders())
         headers << header->text();
-        tops << header->contentsMargins().top();
-    }
     QCOMPARE(headers, (QStringList{"CLASSICS", "OFFICE DRAMA", "VOICE", "SPECIAL"}));
-    QCOMPARE(tops, (QList<int>{0, 10, 10, 10}));
+}
+
+void TestSettingsView::soundGroupHeadersKeepTheirPadding()
+{
+    // 10 on the leading side, and 10 above every header but the first, over the rows' spacing.
+    Rig rig;
+    SettingsView &view = rig.build();
+    SoundList *list = view.soundList();
+    QImage image(list->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    // What the list's widgets draw, without its background.
+    list->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int rowsLeft = view.soundRows().first()->geometry().left();
+    for (ThemedLabel *header : view.soundHeaders()) {
+        const QRect box(header->mapTo(list, QPoint(0, 0)), header->size());
+        int ink = -1;
+        for (int x = 0; x < image.width() && ink < 0; ++x) {
+            for (int y = box.top(); y <= box.bottom() && ink < 0; ++y) {
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    ink = x;
+            }
+        }
+        // The first stroke of the caps, a pixel or so inside the text's start.
+        QVERIFY2(ink >= rowsLeft + 10 && ink <= rowsLeft + 12,
+                 qPrintable(QStringLiteral("%1 drawn from x %2").arg(header->text()).arg(ink - rowsLeft)));
+        int above = 0;
+        for (SoundRow *row : view.soundRows()) {
+            if (row->geometry().bottom() < box.top())
+                above = row->geometry().bottom() + 1;
+        }
+        QCOMPARE(box.top() - above, header == view.soundHeaders().first() ? 0 : 6 + 10);
+    }
 }
 
 void TestSettingsView::recorderAcceptsACombination()
@@ -744,6 +776,33 @@ void TestSettingsView::failedExportShowsWhyAndKeepsTheOldFile()
     click(view.dataCard()->exportButton());
     waitForExport(view);
     QVERIFY(problem->isHidden());
+}
+
+void TestSettingsView::exportThroughANeighboursLinkSaysWhyAndWritesNothing()
+{
+    if (!SharedFolder::canGiveAway())
+        QSKIP("only root can make a link that another user owns; the pass as root covers this");
+    Rig rig;
+    rig.f.seed(rig.f.now.addSecs(-60));
+    // The neighbour's link in /tmp leads to a file of the user's.
+    SharedFolder shared(::geteuid());
+    QVERIFY(shared.isReady());
+    rig.exportTo = shared.plantLink(QStringLiteral("x.csv"), shared.writerFile(), SharedFolder::neighbour);
+    QVERIFY(!rig.exportTo.isEmpty());
+    SettingsView &view = rig.build();
+
+    click(view.dataCard()->exportButton());
+    waitForExport(view);
+    ThemedLabel *problem = view.dataCard()->problem();
+    QVERIFY(problem->isVisible());
+    const QString expected =
+        QStringLiteral(
+            "Could not save x.csv: it is a link that another user (%1) made in %2, a folder where "
+            "anyone may put files, so it was not followed. Nothing was changed; pick another folder.")
+            .arg(QString::fromLocal8Bit(::getpwuid(SharedFolder::neighbour)->pw_name), shared.folder());
+    QCOMPARE(problem->text(), expected);
+    QCOMPARE(fileBytes(shared.writerFile()), SharedFolder::writerFileBytes());
+    QCOMPARE(shared.entries(shared.folder()), QStringList{QStringLiteral("x.csv")});
 }
 
 void TestSettingsView::exportShowsProgressAndWritesWhatWasStoredAtTheClick()

@@ -1,4 +1,5 @@
 #include "models/FileWriter.h"
+#include "support/SharedFolder.h"
 #include "support/Unprivileged.h"
 #include "support/WriteStandIns.h"
 
@@ -103,6 +104,19 @@ std::unique_ptr<QTemporaryDir> diskFolder()
     return nullptr;
 }
 
+// The child that writes as another user: FileWriter::writeAll of a few bytes to the path, its
+// reason on stdout; exit status 0 when it wrote.
+const char writeAsChild[] = "--write-as-child";
+constexpr uid_t ordinaryUser = 65534;
+
+int writeAsChildMain(const char *path)
+{
+    QString reason;
+    const bool ok = FileWriter::writeAll(QFile::decodeName(path), "incidents", &reason);
+    std::fputs(qPrintable(reason), stdout);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 // The atomic file writer every export uses: the target is replaced whole or not at all, and a
@@ -121,6 +135,8 @@ private Q_SLOTS:
     void unwritablePlacesSayWhy_data();
     void unwritablePlacesSayWhy();
     void fileWeMayNotWriteSaysWhy();
+    void linkInASharedFolder_data();
+    void linkInASharedFolder();
     void failureTexts_data();
     void failureTexts();
 };
@@ -322,6 +338,79 @@ void TestFileWriter::fileWeMayNotWriteSaysWhy()
     QCOMPARE(fileBytes(path), QByteArray("old"));
 }
 
+void TestFileWriter::linkInASharedFolder_data()
+{
+    QTest::addColumn<QString>("owner"); // of the link: "writer", "folder owner" or "neighbour"
+    QTest::addColumn<bool>("toWritersFile");
+    QTest::addColumn<bool>("followed");
+    // A neighbour's link would carry the file over a file of the writer's, or into the neighbour's
+    // own folder where they read it.
+    QTest::newRow("neighbour's link to the writer's file") << QStringLiteral("neighbour") << true << false;
+    QTest::newRow("neighbour's link into their folder") << QStringLiteral("neighbour") << false << false;
+    // As the kernel follows them.
+    QTest::newRow("the writer's own link") << QStringLiteral("writer") << true << true;
+    QTest::newRow("the folder owner's link") << QStringLiteral("folder owner") << true << true;
+}
+
+void TestFileWriter::linkInASharedFolder()
+{
+    QFETCH(QString, owner);
+    QFETCH(bool, toWritersFile);
+    QFETCH(bool, followed);
+    if (owner == QLatin1String("neighbour") && !SharedFolder::canGiveAway())
+        QSKIP("only root can make a link that another user owns; the pass as root writes through one as "
+              "root and as an ordinary user");
+    // Root writes here; root also has an ordinary user write, where root only owns the folder.
+    QList<uid_t> writers{::geteuid()};
+    if (SharedFolder::canGiveAway())
+        writers << ordinaryUser;
+    for (const uid_t writer : std::as_const(writers)) {
+        SharedFolder shared(writer);
+        QVERIFY(shared.isReady());
+        const uid_t linkOwner = owner == QLatin1String("writer")      ? writer
+                                : owner == QLatin1String("neighbour") ? SharedFolder::neighbour
+                                                                      : ::geteuid();
+        const QString target = toWritersFile
+                                   ? shared.writerFile()
+                                   : QDir(shared.neighbourFolder()).filePath(QStringLiteral("notes.csv"));
+        const QString link = shared.plantLink(QStringLiteral("x.csv"), target, linkOwner);
+        QVERIFY(!link.isEmpty());
+
+        QString reason;
+        bool wrote = false;
+        if (writer == ::geteuid()) {
+            wrote = FileWriter::writeAll(link, "incidents", &reason);
+        } else {
+            QProcess child;
+            child.start(QStringLiteral("setpriv"),
+                        {QStringLiteral("--reuid=%1").arg(writer), QStringLiteral("--regid=%1").arg(writer),
+                         QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                         QCoreApplication::applicationFilePath(), QString::fromLatin1(writeAsChild), link});
+            QVERIFY(child.waitForFinished(30000));
+            wrote = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+            reason = QString::fromLocal8Bit(child.readAllStandardOutput());
+            QVERIFY2(wrote || !reason.isEmpty(), child.readAllStandardError().constData());
+        }
+        const QString as = QStringLiteral("written by uid %1: %2").arg(writer).arg(reason);
+        QVERIFY2(wrote == followed, qPrintable(as));
+        if (followed) {
+            QCOMPARE(fileBytes(target), QByteArray("incidents"));
+        } else {
+            QVERIFY2(reason.startsWith(QLatin1String("it is a link that another user (")) &&
+                         reason.contains(shared.folder()),
+                     qPrintable(as));
+            if (toWritersFile)
+                QCOMPARE(fileBytes(target), SharedFolder::writerFileBytes());
+            QVERIFY(shared.entries(shared.neighbourFolder()).isEmpty());
+        }
+        // The link stays as it was, and nothing is left beside it or its target.
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        QCOMPARE(shared.entries(shared.folder()), QStringList{QStringLiteral("x.csv")});
+        QCOMPARE(shared.entries(QFileInfo(shared.writerFile()).path()),
+                 QStringList{QStringLiteral("precious.txt")});
+    }
+}
+
 void TestFileWriter::failureTexts_data()
 {
     QTest::addColumn<QString>("actual");
@@ -348,5 +437,12 @@ void TestFileWriter::failureTexts()
     QCOMPARE(actual, expected);
 }
 
-QTEST_GUILESS_MAIN(TestFileWriter)
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], writeAsChild) == 0)
+        return writeAsChildMain(argv[2]);
+    QCoreApplication app(argc, argv);
+    TestFileWriter test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_filewriter.moc"

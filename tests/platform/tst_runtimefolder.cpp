@@ -115,6 +115,48 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(RuntimeFolder::resolve().path), root.path());
     }
 
+    // A socket's address holds 107 bytes and a NUL: a deeper folder could never be listened in, and
+    // every later launch would find the program "starting". The next folder is taken instead.
+    void aFolderTooDeepForTheSocketIsPassedOver_data()
+    {
+        QTest::addColumn<int>("length"); // of $XDG_RUNTIME_DIR
+        QTest::addColumn<bool>("login"); // a usable login folder
+        QTest::addColumn<QString>("used");
+        QTest::newRow("the socket's path fills the address") << 107 - 16 << false << "runtime";
+        QTest::newRow("a byte too deep, the login's folder") << 107 - 15 << true << "login";
+        QTest::newRow("150 characters, the login's folder") << 150 << true << "login";
+        QTest::newRow("150 characters, no login's folder") << 150 << false << "tmp";
+    }
+    void aFolderTooDeepForTheSocketIsPassedOver()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, login);
+        QFETCH(QString, used);
+        QTemporaryDir root;
+        const QString logins = root.filePath(QStringLiteral("user"));
+        const QString loginFolder = logins + QStringLiteral("/%1").arg(geteuid());
+        QString runtime = root.filePath(QStringLiteral("run/"));
+        QVERIFY(runtime.size() < length);
+        runtime += QString(length - runtime.size(), QLatin1Char('r'));
+        for (const QString &folder : {runtime, root.filePath(QStringLiteral("tmp"))})
+            QVERIFY(QDir().mkpath(folder));
+        if (login)
+            QVERIFY(QDir().mkpath(loginFolder));
+        for (const QString &folder : {runtime, loginFolder})
+            ::chmod(QFile::encodeName(folder).constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        qputenv("TMPDIR", QFile::encodeName(root.filePath(QStringLiteral("tmp"))));
+
+        const RuntimeFolder folder = RuntimeFolder::resolve(QFile::encodeName(logins).toStdString());
+        QVERIFY2(folder.isUsable(), folder.error.c_str());
+        const QString expected = used == QLatin1String("runtime") ? runtime
+                                 : used == QLatin1String("login")
+                                     ? loginFolder
+                                     : root.filePath(QStringLiteral("tmp/grumblix-%1").arg(geteuid()));
+        QCOMPARE(QString::fromStdString(folder.path), expected);
+        QVERIFY(folder.socketPath().size() <= 107);
+    }
+
     // Without the variable (cron, su -, ssh) the login's own runtime folder is the desktop's, when
     // it is fit; one that is not is neither used nor changed, and none is made.
     void withoutTheVariableTheLoginsFolderIsTried_data()

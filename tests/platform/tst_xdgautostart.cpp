@@ -40,6 +40,8 @@ private Q_SLOTS:
     void entryNamesThePublicLauncher_data();
     void entryNamesThePublicLauncher();
     void launcherOfThisBuild();
+    void anEarlierEntryOfThisCopyIsUpdated_data();
+    void anEarlierEntryOfThisCopyIsUpdated();
 };
 
 void TestXdgAutostart::writtenReportedAndRemoved()
@@ -56,7 +58,8 @@ void TestXdgAutostart::writtenReportedAndRemoved()
     const QByteArray entry = read(autostart.filePath());
     QVERIFY(entry.startsWith("[Desktop Entry]\n"));
     QVERIFY(entry.contains("\nType=Application\n"));
-    QVERIFY(entry.contains("\nExec=/opt/grumblix/bin/grumblix\n"));
+    // Marked as a start at login, which waits for a tray that comes up with the session.
+    QVERIFY(entry.contains("\nExec=/opt/grumblix/bin/grumblix --autostart\n"));
     // Skipped at login once the program is uninstalled.
     QVERIFY(entry.contains("\nTryExec=/opt/grumblix/bin/grumblix\n"));
 
@@ -202,7 +205,7 @@ void TestXdgAutostart::entryNamesThePublicLauncher()
     const QString expected = root.filePath(launcher);
     QCOMPARE(XdgAutostart::launcherFor(root.filePath(program)), expected);
     const QByteArray entry = XdgAutostart::entryText(XdgAutostart::launcherFor(root.filePath(program)));
-    QVERIFY2(entry.contains("\nExec=" + expected.toUtf8() + '\n'), entry.constData());
+    QVERIFY2(entry.contains("\nExec=" + expected.toUtf8() + " --autostart\n"), entry.constData());
     QVERIFY2(entry.contains("\nTryExec=" + expected.toUtf8() + '\n'), entry.constData());
 }
 
@@ -212,6 +215,33 @@ void TestXdgAutostart::launcherOfThisBuild()
     if (!QFile::exists(program))
         QSKIP("the program is not built in this build folder");
     QCOMPARE(XdgAutostart::launcherFor(program), QStringLiteral(GRUMBLIX_BINARY_DIR "/src/shell/grumblix"));
+}
+
+void TestXdgAutostart::anEarlierEntryOfThisCopyIsUpdated_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<bool>("updated");
+    const QString launcher = QStringLiteral("/opt/grumblix/bin/grumblix");
+    QTest::newRow("as an earlier version wrote it") << XdgAutostart::entryText(launcher, false) << true;
+    QTest::newRow("already marked") << XdgAutostart::entryText(launcher) << false;
+    // The user's own changes, and another copy's entry, stay as they are.
+    QTest::newRow("edited by the user")
+        << XdgAutostart::entryText(launcher, false) + "X-GNOME-Autostart-Delay=5\n"
+        << false;
+    QTest::newRow("another copy's") << XdgAutostart::entryText(QStringLiteral("/usr/bin/grumblix"), false)
+                                    << false;
+}
+
+void TestXdgAutostart::anEarlierEntryOfThisCopyIsUpdated()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, updated);
+    const QString launcher = QStringLiteral("/opt/grumblix/bin/grumblix");
+    QTemporaryDir config;
+    XdgAutostart autostart(config.path(), launcher);
+    write(autostart.filePath(), entry);
+    autostart.updateEarlierEntry();
+    QCOMPARE(read(autostart.filePath()), updated ? XdgAutostart::entryText(launcher) : entry);
 }
 
 QTEST_APPLESS_MAIN(TestXdgAutostart)

@@ -141,20 +141,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");    // the autostart entry's program lines; {prefix} is ~/.local
         QTest::addColumn<bool>("entryRemoved");
         QTest::addColumn<QString>("says");
+        QTest::addColumn<QString>("configHome"); // $XDG_CONFIG_HOME; the entry is under ~/.config
+        const QString home = QStringLiteral("{home}/.config");
         const QString removed = QStringLiteral("Grumblix is removed.");
         const QString nothing = QStringLiteral("Nothing to remove: Grumblix is not installed for this user");
         QTest::newRow("only the package") << false << "Exec=/usr/bin/grumblix\nTryExec=/usr/bin/grumblix\n"
-                                          << false << nothing;
+                                          << false << nothing << home;
         QTest::newRow("user install and its entry")
             << true << "Exec={prefix}/bin/grumblix\nTryExec={prefix}/bin/grumblix\n"
-            << true << removed;
+            << true << removed << home;
+        // A relative path counts as unset, for the program and this script alike.
+        QTest::newRow("user install and its entry, XDG_CONFIG_HOME relative")
+            << true << "Exec={prefix}/bin/grumblix\nTryExec={prefix}/bin/grumblix\n"
+            << true << removed << QStringLiteral(".config");
         QTest::newRow("user install, the entry an older package wrote")
             << true << "Exec=/usr/libexec/grumblix/grumblix-app\nTryExec=/usr/libexec/grumblix/grumblix-app\n"
-            << false << removed;
+            << false << removed << home;
         QTest::newRow("only the entry of an older user install")
             << false << "Exec={prefix}/libexec/grumblix/grumblix-app\n"
-            << true << removed;
-        QTest::newRow("nothing at all") << false << QString() << false << nothing;
+            << true << removed << home;
+        QTest::newRow("nothing at all") << false << QString() << false << nothing << home;
     }
 
     void uninstallTakesOnlyTheUserInstall()
@@ -163,6 +169,7 @@ private Q_SLOTS:
         QFETCH(QString, entry);
         QFETCH(bool, entryRemoved);
         QFETCH(QString, says);
+        QFETCH(QString, configHome);
         QTemporaryDir root;
         const QString home = root.filePath(QStringLiteral("home"));
         const QString prefix = home + QStringLiteral("/.local");
@@ -193,8 +200,9 @@ private Q_SLOTS:
         QCOMPARE(packaged->state(), QProcess::Running);
 
         int code = 0;
-        const QString output =
-            uninstall(home, {{QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config")}}, &code);
+        const QString output = uninstall(
+            home, {{QStringLiteral("XDG_CONFIG_HOME"), configHome.replace(QStringLiteral("{home}"), home)}},
+            &code);
         QVERIFY2(code == 0, qPrintable(output));
         QVERIFY2(output.startsWith(says), qPrintable(output));
 

@@ -14,6 +14,7 @@
 #include "support/FakeColorScheme.h"
 #include "support/FakeNotifier.h"
 #include "support/FakePlatform.h"
+#include "support/FakeTrayHosts.h"
 #include "support/FullDisk.h"
 #include "support/ShellFixture.h"
 #include "support/StoredRecords.h"
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void secondLaunchAskingForNothingToShowReopens_data();
     void secondLaunchAskingForNothingToShowReopens();
     void secondLaunchKeepsAnOpenPanel();
+    void withoutATrayTheDashboardStandsInForTheIcon_data();
+    void withoutATrayTheDashboardStandsInForTheIcon();
     void aLaunchTheDiskCannotTakeIsToldWhatBecomesOfIt();
     void aLaunchTheStoreDoesNotTakeLogsNothing_data();
     void aLaunchTheStoreDoesNotTakeLogsNothing();
@@ -236,6 +239,8 @@ void TestShell::secondLaunchDoesWhatAFirstLaunchDoes_data()
          0,
          "overview"},
         {"demo and a URL", {QStringLiteral("--demo"), log}, false, false, -1, "overview"},
+        // A start at login that finds the program running leaves it as it is.
+        {"at login", {QStringLiteral("--autostart")}, false, false, 0, "overview"},
     };
     for (const bool second : {false, true}) {
         for (const Case &c : cases) {
@@ -290,6 +295,51 @@ void TestShell::secondLaunchAskingForNothingToShowReopens()
     QVERIFY(!m_shell->statusItem()->isPanelVisible());
     QCOMPARE(rawValue(m_shell->model()->dashboardTab()), tab);
     QCOMPARE(m_shell->model()->allEvents().isEmpty(), !arguments.contains(QStringLiteral("--demo")));
+}
+
+void TestShell::withoutATrayTheDashboardStandsInForTheIcon_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("trayComesUp"); // while a start at login waits
+    QTest::addColumn<bool>("shownAtOnce");
+    QTest::addColumn<bool>("shownAtLast");
+    QTest::newRow("from the menu") << QStringList() << false << true << true;
+    QTest::newRow("with a URL") << QStringList{QStringLiteral("grumblix://log")} << false << true << true;
+    QTest::newRow("at login, a tray comes up")
+        << QStringList{QStringLiteral("--autostart")} << true << false << false;
+    QTest::newRow("at login, no tray comes")
+        << QStringList{QStringLiteral("--autostart")} << false << false << true;
+}
+
+void TestShell::withoutATrayTheDashboardStandsInForTheIcon()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, trayComesUp);
+    QFETCH(bool, shownAtOnce);
+    QFETCH(bool, shownAtLast);
+    // Built again, with no tray on the desktop.
+    m_shell.reset();
+    Platform platform = TestSupport::fakePlatform();
+    auto trays = std::make_unique<FakeTrayHosts>(false);
+    FakeTrayHosts *tray = trays.get();
+    platform.trayHosts = std::move(trays);
+    m_shell = std::make_unique<Shell>();
+    QVERIFY(m_shell->build({m_dir->filePath(QStringLiteral("config/Grumblix.conf")),
+                            m_dir->filePath(QStringLiteral("data/Grumblix.store")),
+                            m_dir->filePath(QStringLiteral("config/WindowState.conf"))},
+                           std::move(platform)));
+    m_shell->prefs()->setHasOnboarded(true);
+
+    m_shell->start(QStringList{QStringLiteral("grumblix")} + arguments);
+    QCOMPARE(dashboardShown(), shownAtOnce);
+    StatusItemController *item = m_shell->statusItem();
+    QCOMPARE(item->isWaitingForTray(), !shownAtOnce);
+    if (trayComesUp)
+        tray->comeUp();
+    // The end of the wait, without waiting its 10 seconds.
+    if (item->isWaitingForTray())
+        QMetaObject::invokeMethod(item->findChild<QTimer *>(QStringLiteral("trayGrace")), "timeout");
+    QCOMPARE(dashboardShown(), shownAtLast);
 }
 
 void TestShell::secondLaunchKeepsAnOpenPanel()

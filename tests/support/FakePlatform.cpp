@@ -3,6 +3,7 @@
 #include "platform/DesktopEntries.h"
 #include "support/FakeAudioOutput.h"
 #include "support/FakeNotifier.h"
+#include "support/FakeTrayHosts.h"
 
 namespace TestSupport {
 
@@ -12,6 +13,7 @@ Platform fakePlatform()
     platform.desktopEntries = std::make_unique<DesktopEntries>(QStringList{});
     platform.notifier = std::make_unique<FakeNotifier>();
     platform.audio = std::make_unique<FakeAudioOutput>();
+    platform.trayHosts = std::make_unique<FakeTrayHosts>();
     return platform;
 }
 

@@ -8,7 +8,7 @@ class FakeNotifier;
 namespace TestSupport {
 
 // Platform adapters for a shell under test: no hot key or active window, an empty desktop-entry
-// index, and the fake notifier and audio output.
+// index, the fake notifier and audio output, and a tray that is there.
 Platform fakePlatform();
 
 // The fakes inside a platform made by fakePlatform().

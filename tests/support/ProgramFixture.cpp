@@ -54,6 +54,14 @@ QString ProgramFixture::storePath() const
     return m_root.filePath(QStringLiteral("data/Grumblix/Grumblix.store"));
 }
 
+QStringList ProgramFixture::notes() const
+{
+    QStringList notes;
+    for (const QVariantList &row : StoreRows::read(storePath(), "SELECT note FROM VorpEvent ORDER BY rowid"))
+        notes << row.value(0).toString();
+    return notes;
+}
+
 QString ProgramFixture::socketPath() const
 {
     return m_root.filePath(QStringLiteral("runtime/grumblix.socket"));

@@ -32,6 +32,8 @@ public:
 
     QString filePath(const QString &relative) const { return m_root.filePath(relative); }
     QString storePath() const;
+    // The notes of the stored incidents, in the order they were logged.
+    QStringList notes() const;
     QString socketPath() const;
     // Changes take effect for the processes started after them.
     QProcessEnvironment &environment() { return m_env; }

@@ -1,6 +1,7 @@
 #include "features/history/IncidentText.h"
 
 #include "models/EventSource.h"
+#include "models/StoredText.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -86,7 +87,9 @@ std::optional<QString> storedNote(const QString &text)
 {
     if (text.isEmpty())
         return std::nullopt;
-    return text;
+    // As the store will hold it (a NUL pasted in stands as U+FFFD), so the history shows what the
+    // file says.
+    return StoredText::clean(text);
 }
 
 QString shortTimeFormat(const QLocale &locale)

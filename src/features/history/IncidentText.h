@@ -27,7 +27,8 @@ bool hasNoteLine(const std::optional<QString> &note);
 QString spokenRow(const QString &time, const std::optional<QString> &app, const QString &trigger,
                   const std::optional<QString> &noteLine);
 
-// What a note field's text stores: the empty text is no note; anything else (blanks too) as typed.
+// What a note field's text stores: the empty text is no note; anything else (blanks too) as typed,
+// with a NUL as the store keeps it (StoredText).
 std::optional<QString> storedNote(const QString &text);
 
 // The locale's short time format without seconds (some locales, C among them, show them).

@@ -1,11 +1,15 @@
 #include "features/report/ReportFiles.h"
 
+#include "models/BaseFolders.h"
 #include "models/FileWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <QThread>
 #include <cerrno>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,16 +60,14 @@ Written write(const QString &path, const QByteArray &bytes)
 
 QString shareFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime)) {
+    const QString runtime = QFile::decodeName(BaseFolders::runtimeDir().c_str());
+    if (!runtime.isEmpty() && isPrivateFolder(runtime)) {
         const QString folder = QDir(runtime).filePath(QStringLiteral("grumblix-share"));
         if (ensurePrivateFolder(folder))
             return folder;
     }
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (cache.isEmpty() || !QDir::isAbsolutePath(cache))
-        return {};
-    const QString folder = QDir(cache).filePath(QStringLiteral("share"));
+    const QString cache = QFile::decodeName(BaseFolders::cacheHome().c_str());
+    const QString folder = QDir(cache).filePath(QStringLiteral("Grumblix/share"));
     return ensurePrivateFolder(folder) ? folder : QString();
 }
 
@@ -80,6 +82,22 @@ Written writeShareFile(const QString &fileName, const QByteArray &bytes)
     if (FileWriter::writeAll(path, bytes, &reason))
         return {true, path, {}};
     return {false, path, FileWriter::failureText(fileName, reason)};
+}
+
+void writeShareFileInBackground(const QString &fileName, const QByteArray &bytes, QObject *context,
+                                std::function<void(const Written &)> done)
+{
+    // Read on this thread once the worker has finished.
+    auto written = std::make_shared<Written>();
+    QThread *worker =
+        QThread::create([fileName, bytes, written] { *written = writeShareFile(fileName, bytes); });
+    worker->setObjectName(QStringLiteral("ShareFile"));
+    QObject::connect(worker, &QThread::finished, context,
+                     [written, done = std::move(done)] { done(*written); });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, worker, [worker] { worker->wait(); });
+    worker->start();
 }
 
 } // namespace ReportFiles

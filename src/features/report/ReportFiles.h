@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+
+class QObject;
 
 // Writing the report image to disk: the user's chosen file and the file handed on for sharing.
 namespace ReportFiles {
@@ -25,5 +28,10 @@ QString shareFolder();
 
 // Writes the bytes as `fileName` in the share folder, replacing an earlier file of that name.
 Written writeShareFile(const QString &fileName, const QByteArray &bytes);
+// The same on a thread of its own, so a large image on a slow disk holds nothing up; `done` runs on
+// `context`'s thread once the file is written or has failed, unless `context` is gone by then.
+// Quitting waits for a write under way rather than leave half a file.
+void writeShareFileInBackground(const QString &fileName, const QByteArray &bytes, QObject *context,
+                                std::function<void(const Written &)> done);
 
 } // namespace ReportFiles

@@ -509,11 +509,13 @@ void ReportView::showInFileManager()
         showProblem(QStringLiteral("Could not turn the report into a PNG image."));
         return;
     }
-    const ReportFiles::Written written =
-        ReportFiles::writeShareFile(ReportShareLinks::fileName(m_report), *png);
-    showProblem(written.error);
-    if (written.ok)
-        m_openUrl(QUrl::fromLocalFile(QFileInfo(written.path).absolutePath()));
+    // The image and its PNG are made here; the file is written off this thread.
+    ReportFiles::writeShareFileInBackground(
+        ReportShareLinks::fileName(m_report), *png, this, [this](const ReportFiles::Written &written) {
+            showProblem(written.error);
+            if (written.ok)
+                m_openUrl(QUrl::fromLocalFile(QFileInfo(written.path).absolutePath()));
+        });
 }
 
 void ReportView::openShareMenu()

@@ -55,7 +55,8 @@ public:
     void copyImage();
     void exportPng();
     void post(ReportShareLinks::Network network);
-    // Writes the image to the private share folder and opens that folder in the file manager.
+    // Writes the image to the private share folder, off this thread, then opens that folder in the
+    // file manager.
     void showInFileManager();
     void openShareMenu();
 

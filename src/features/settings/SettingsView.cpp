@@ -140,8 +140,7 @@ SettingsPanel *SettingsView::soundPanel()
     m_soundList = new SoundList;
     for (SoundGroup soundGroup : allSoundGroups()) {
         auto *header = new ThemedLabel(rawValue(soundGroup).toUpper(), captionFont(), Theme::dim);
-        header->setContentsMargins(10, m_soundHeaders.isEmpty() ? 0 : 10, 0, 0);
-        m_soundList->addHeader(header);
+        m_soundList->addHeader(header, QMargins(10, m_soundHeaders.isEmpty() ? 0 : 10, 0, 0));
         m_soundHeaders << header;
         for (SoundChoice choice : allSoundChoices()) {
             if (group(choice) != soundGroup)

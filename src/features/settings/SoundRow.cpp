@@ -141,9 +141,12 @@ SoundList::SoundList(QWidget *parent)
     m_column->setSpacing(6);
 }
 
-void SoundList::addHeader(QWidget *header)
+void SoundList::addHeader(QWidget *header, const QMargins &padding)
 {
-    m_column->addWidget(header);
+    auto *padded = new QVBoxLayout;
+    padded->setContentsMargins(padding);
+    padded->addWidget(header);
+    m_column->addLayout(padded);
 }
 
 void SoundList::addRow(SoundRow *row)

@@ -4,6 +4,7 @@
 #include "ui/HoverButton.h"
 
 #include <QList>
+#include <QMargins>
 
 class QPainter;
 class QVBoxLayout;
@@ -49,7 +50,8 @@ class SoundList : public QWidget
 public:
     explicit SoundList(QWidget *parent = nullptr);
 
-    void addHeader(QWidget *header);
+    // The padding goes round the header, which draws its text over the whole of its box.
+    void addHeader(QWidget *header, const QMargins &padding);
     void addRow(SoundRow *row);
     const QList<SoundRow *> &rows() const { return m_rows; }
     // Marks the row of `choice` chosen and the others not; Tab then comes to it, unless the keyboard
