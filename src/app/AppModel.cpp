@@ -45,6 +45,7 @@ AppModel::AppModel(std::unique_ptr<Store> store, Prefs &prefs, QObject *parent)
         m_unsaved = new UnsavedChanges(*m_store, this);
         connect(m_unsaved, &UnsavedChanges::toldChanged, this, &AppModel::unsavedChangesChanged);
         connect(m_unsaved, &UnsavedChanges::unwritable, this, &AppModel::storeUnwritable);
+        connect(m_unsaved, &UnsavedChanges::writable, this, &AppModel::storeWritable);
     }
     connect(m_days, &DayWatcher::dayChanged, this, [this] {
         refreshStatusTitle();

@@ -217,8 +217,11 @@ Q_SIGNALS:
     // The calendar day turned (midnight, a resume from suspend, a changed clock or zone).
     void dayChanged();
     // Saving fails for a reason that trying again cannot mend (the file's tables no longer fit);
-    // told once per run, with the store's path and the error. Unsaved changes stay pending.
+    // told once until a save succeeds again, with the store's path and the error. Unsaved changes
+    // stay pending.
     void storeUnwritable(const QString &path, const QString &error);
+    // A save succeeded after storeUnwritable(): what was told of it no longer holds.
+    void storeWritable();
     // What the unsaved...() accessors answer changed.
     void unsavedChangesChanged();
 

@@ -5,6 +5,7 @@
 #include "shell/Platform.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@ class GlobalHotKeyAdapter;
 class HotKeyService;
 class HUDController;
 class NotificationService;
+class QMessageBox;
 class Prefs;
 class QuitQuestion;
 class SoundService;
@@ -83,6 +85,7 @@ public:
     void end();
 
 private:
+    // Shown until a save succeeds again.
     void tellStoreUnwritable(const QString &path, const QString &error);
     // What a launch that stored something (the log tick moved past `tickBefore`; its incidents from
     // `mark` on) is told: done once it is on disk, kept while only a full disk stops it, refused
@@ -97,6 +100,7 @@ private:
 
     std::function<void(const QString &)> m_fatalReport;
     bool m_ended = false;
+    QPointer<QMessageBox> m_unwritable;
     std::unique_ptr<Prefs> m_prefs;
     Platform m_platform;
     std::unique_ptr<Appearance> m_appearance;
