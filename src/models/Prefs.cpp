@@ -1,5 +1,6 @@
 #include "Prefs.h"
 
+#include "OwnPath.h"
 #include "PrivateFiles.h"
 
 #include <QDir>
@@ -35,6 +36,17 @@ QString Prefs::defaultFilePath()
 {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return config + QStringLiteral("/Grumblix/Grumblix.conf");
+}
+
+QString Prefs::ownershipProblem(const QString &filePath)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (const QString problem = OwnPath::problem(folder, OwnPath::Kind::folder); !problem.isEmpty())
+        return QStringLiteral("the folder %1 %2; Grumblix keeps its settings only in a folder of yours")
+            .arg(folder, problem);
+    if (const QString problem = OwnPath::problem(filePath, OwnPath::Kind::file); !problem.isEmpty())
+        return QStringLiteral("%1 %2; Grumblix reads only settings of yours").arg(filePath, problem);
+    return {};
 }
 
 const QList<std::pair<QString, QVariant>> &Prefs::registeredDefaults()

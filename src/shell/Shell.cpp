@@ -109,17 +109,21 @@ QStringList Shell::urlsIn(const QStringList &arguments)
 
 bool Shell::build(const Locations &locations, Platform platform, StoreLock storeLock)
 {
-    m_prefs = std::make_unique<Prefs>(locations.preferences);
-
-    QString error;
-    std::unique_ptr<Store> store = AppModel::openStore(locations.store, &error, std::move(storeLock));
-    if (!store) {
-        const QString message = QStringLiteral("Could not open the Grumblix store: ") + error;
+    const auto fatal = [this](const QString &message) {
         if (m_fatalReport)
             m_fatalReport(message);
         reportFatal(message);
         return false;
-    }
+    };
+    // Nothing is read from or written to a folder that another user could have put in its place.
+    if (const QString refused = Prefs::ownershipProblem(locations.preferences); !refused.isEmpty())
+        return fatal(QStringLiteral("Could not open the Grumblix settings: ") + refused);
+    m_prefs = std::make_unique<Prefs>(locations.preferences);
+
+    QString error;
+    std::unique_ptr<Store> store = AppModel::openStore(locations.store, &error, std::move(storeLock));
+    if (!store)
+        return fatal(QStringLiteral("Could not open the Grumblix store: ") + error);
 
     m_platform = std::move(platform);
     buildServices();

@@ -50,10 +50,11 @@ public:
     explicit Shell(QObject *parent = nullptr);
     ~Shell() override;
 
-    // False when the store cannot be opened: "Could not open the Grumblix store: …" then goes to
-    // the fatal report, to stderr and, with a display, into a message box, the file is left as it
-    // was, and nothing after the preferences is built. `storeLock`: the store's writer lock when
-    // the caller took it already (see Store::open).
+    // False when the settings or the store cannot be opened ("Could not open the Grumblix
+    // settings: …", "Could not open the Grumblix store: …", also when their folder or file is not
+    // the user's own): the message then goes to the fatal report, to stderr and, with a display,
+    // into a message box, the files are left as they were, and nothing after the preferences is
+    // built. `storeLock`: the store's writer lock when the caller took it already (see Store::open).
     bool build(const Locations &locations, Platform platform, StoreLock storeLock = {});
     // Told the fatal message before the message box waits for the user.
     void setFatalReport(std::function<void(const QString &message)> report);
