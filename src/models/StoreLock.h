@@ -63,6 +63,12 @@ public:
     // Puts the note file back, locked and with the last note, when something removed or replaced
     // it; false when it could not. The writer's lock on the store never depended on it.
     bool keepNote();
+    // Takes the writer's lock of the file that lies at the store's path now, after another program
+    // removed the one it held (made, 0600 and empty, when missing and `create`) or put another in
+    // its place, and puts the note file back beside it: else a second writer could take the new
+    // file. False when another program holds that file (isBusy()) or it cannot be used (error()).
+    // Its descriptor of the old file goes: only once the store's connections to it are closed.
+    bool relock(bool create);
     // Lets go of the lock for a start that goes no further: what acquire() made is removed, the
     // store file only while nothing has been written to it.
     void abandon();

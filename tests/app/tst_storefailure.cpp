@@ -146,6 +146,9 @@ void TestStoreFailure::aFolderAnotherUserPlantedStopsWithMessage_data()
     QTest::newRow("the settings folder")
         << "config/Grumblix"
         << "Could not open the Grumblix settings: the folder %1 belongs to another user (uid 65534)";
+    QTest::newRow("the store folder")
+        << "Grumblix"
+        << "Could not open the Grumblix store: the folder %1 belongs to another user (uid 65534)";
 }
 
 // Where the data or config home lets another user make "Grumblix" (a shared or open folder), what

@@ -1,8 +1,10 @@
 #include "models/PrivateFiles.h"
 #include "models/Store.h"
 #include "models/StoreLock.h"
+#include "support/StoredRecords.h"
 #include "support/Unprivileged.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -83,6 +85,9 @@ private Q_SLOTS:
     void aReadOnlyStoreIsHeldToo();
     void theWriterPutsItsNoteBack_data();
     void theWriterPutsItsNoteBack();
+    void theWriterLocksWhatTakesTheStoresPlace_data();
+    void theWriterLocksWhatTakesTheStoresPlace();
+    void aStoreAnotherWriterTookIsNotWrittenOver();
 
 private:
     QString storePath() const { return m_dir->filePath(QStringLiteral("Grumblix.store")); }
@@ -457,6 +462,71 @@ void TestStoreLock::theWriterPutsItsNoteBack()
     store.reset();
     // The note goes with the writer.
     QCOMPARE(StoreLock::readNote(encoded(storePath())), std::nullopt);
+}
+
+// The store's own file removed or replaced while its writer runs, its note with it: the writer takes
+// the lock of what lies at the path before it writes there, so a second writer started meanwhile is
+// refused.
+void TestStoreLock::theWriterLocksWhatTakesTheStoresPlace_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("the folder removed") << "folder";
+    QTest::newRow("a copy restored over it") << "copy";
+}
+
+void TestStoreLock::theWriterLocksWhatTakesTheStoresPlace()
+{
+    QFETCH(QString, change);
+    auto store = Store::open(storePath());
+    QVERIFY(store);
+    VorpEvent event = VorpEvent::make(QDateTime::currentDateTimeUtc(), {}, {}, {}, {}, EventSource::url);
+    store->insert(event);
+    QVERIFY(store->save() && store->checkpoint());
+    if (change == QLatin1String("folder")) {
+        QVERIFY(QDir(m_dir->path()).removeRecursively());
+    } else {
+        const QString copy = m_dir->filePath(QStringLiteral("copy.store"));
+        QVERIFY(QFile::copy(storePath(), copy));
+        QVERIFY(QFile::remove(notePath()));
+        QCOMPARE(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(storePath()).constData()),
+                 0);
+    }
+    VorpEvent next = VorpEvent::make(QDateTime::currentDateTimeUtc(), {}, {}, {}, {}, EventSource::url);
+    store->insert(next);
+    QVERIFY(store->save());
+    QCOMPARE(probe(storePath()), 1);
+    QVERIFY(QFileInfo::exists(notePath()));
+}
+
+// Another writer made the store anew first: the one that held the old store does not write over it,
+// and writes the store anew once that writer has gone.
+void TestStoreLock::aStoreAnotherWriterTookIsNotWrittenOver()
+{
+    auto store = Store::open(storePath());
+    QVERIFY(store);
+    const auto log = [&] {
+        VorpEvent event = VorpEvent::make(QDateTime::currentDateTimeUtc(), {}, {}, {}, {}, EventSource::url);
+        store->insert(event);
+    };
+    log();
+    QVERIFY(store->save());
+    QVERIFY(QDir(m_dir->path()).removeRecursively());
+    QVERIFY(QDir().mkpath(m_dir->path()));
+    QVERIFY(startHolder());
+
+    log();
+    QString error;
+    QVERIFY(!store->save(&error));
+    QVERIFY2(error.contains(QLatin1String("another Grumblix (process")), qPrintable(error));
+    QCOMPARE(QFileInfo(storePath()).size(), 0);
+    QCOMPARE(store->lastSaveCause(), Store::SaveCause::locked);
+    QVERIFY(store->hasPendingChanges());
+
+    m_holder->kill();
+    m_holder->waitForFinished();
+    QVERIFY2(store->save(&error), qPrintable(error));
+    QCOMPARE(StoredRecords::events(storePath()).size(), 2);
+    QCOMPARE(probe(storePath()), 1);
 }
 
 int main(int argc, char **argv)
