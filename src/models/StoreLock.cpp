@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -387,8 +388,16 @@ bool StoreLock::keepNote()
     if (m_noteFd < 0)
         return false;
     const std::string path = pathFor(m_storePath);
-    if (stillThere(m_noteFd, path, false))
-        return true;
+    if (stillThere(m_noteFd, path, false)) {
+        // Overwritten in place (junk, a sync tool's old copy): launches from other environments
+        // would find no writer by it. What a read returns while someone writes is mended the same.
+        std::string text(m_note.size() + 1, '\0');
+        const ssize_t n = ::pread(m_noteFd, text.data(), text.size(), 0);
+        struct stat info = {};
+        if (::fstat(m_noteFd, &info) == 0 && (info.st_mode & 077) != 0)
+            ::fchmod(m_noteFd, 0600);
+        return (n >= 0 && std::string_view(text.data(), size_t(n)) == m_note) || writeNote(m_noteFd, m_note);
+    }
     // Gone or replaced (a cleaning script, a sync tool): ours again, unless another program
     // holds what lies there now.
     bool made = false;

@@ -61,7 +61,8 @@ public:
     bool note(const std::string &address);
     bool isNoted() const { return !m_note.empty(); }
     // Puts the note file back, locked and with the last note, when something removed or replaced
-    // it; false when it could not. The writer's lock on the store never depended on it.
+    // it or wrote over it; false when it could not. The writer's lock on the store never depended
+    // on it.
     bool keepNote();
     // Takes the writer's lock of the file that lies at the store's path now, after another program
     // removed the one it held (made, 0600 and empty, when missing and `create`) or put another in

@@ -175,6 +175,33 @@ private Q_SLOTS:
         QVERIFY(m_program->stopInstance());
     }
 
+    // The note launches from other environments find the writer by, written over with junk in place:
+    // mended as a removed one is, so such a launch reaches the running program.
+    void aLockNoteWrittenOverIsMended()
+    {
+        start();
+        log({QStringLiteral("before")});
+        const QString note = storePath() + QStringLiteral(".lock");
+        QFile file(note);
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QVERIFY(file.write("\x7f junk from a sync tool \x01\x02") > 0);
+        file.close();
+        QVERIFY(waitFor([&] {
+            QFile read(note);
+            return read.open(QIODevice::ReadOnly) &&
+                   read.readAll().startsWith(QByteArray::number(m_program->process()->processId()) + '\n');
+        }));
+        QProcessEnvironment elsewhere = m_program->environment();
+        const QString runtime = m_program->filePath(QStringLiteral("runtime2"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        elsewhere.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        const Launch outside = m_program->launch({QStringLiteral("grumblix://log?note=outside")}, elsewhere);
+        QVERIFY2(outside.exitCode == 0, qPrintable(outside.errors));
+        QCOMPARE(notes(), (QStringList{QStringLiteral("before"), QStringLiteral("outside")}));
+        end(SIGTERM);
+    }
+
     // A store folder that another user could have planted (theirs, or a link of theirs) is refused
     // with the path and the reason, and nothing is written into it; the user's own link to a
     // folder of their own is followed.

@@ -430,13 +430,16 @@ void TestStoreLock::aReadOnlyStoreIsHeldToo()
     QCOMPARE(probe(storePath()), 0);
 }
 
-// Launches from other environments find the writer by its note: removed or replaced, the running
-// writer puts it back.
+// Launches from other environments find the writer by its note: removed, replaced or written over,
+// the running writer puts it back.
 void TestStoreLock::theWriterPutsItsNoteBack_data()
 {
     QTest::addColumn<QString>("change");
     QTest::newRow("removed") << "remove";
     QTest::newRow("replaced by a stale one") << "stale";
+    QTest::newRow("written over with junk") << "junk";
+    QTest::newRow("written over with junk of its own length") << "same length";
+    QTest::newRow("opened to others") << "mode";
 }
 
 void TestStoreLock::theWriterPutsItsNoteBack()
@@ -447,7 +450,22 @@ void TestStoreLock::theWriterPutsItsNoteBack()
     const StoreLock::Note noted{::getpid(), "/run/user/1000/grumblix.socket"};
     std::unique_ptr<Store> store = Store::open(storePath(), nullptr, std::move(lock));
     QVERIFY(store);
-    QVERIFY(QFile::remove(notePath()));
+    if (change == QLatin1String("junk") || change == QLatin1String("same length")) {
+        // In place: the same file, so nothing about the folder changes.
+        QFile file(notePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 length = file.size();
+        QVERIFY(file.resize(0));
+        file.write(change == QLatin1String("junk") ? QByteArray("\x01\x02 not a note")
+                                                   : QByteArray(length, 'x'));
+        file.close();
+        QCOMPARE(StoreLock::readNote(encoded(storePath())), std::nullopt);
+    } else if (change == QLatin1String("mode")) {
+        QVERIFY(::chmod(QFile::encodeName(notePath()).constData(), 0666) == 0);
+        QCOMPARE(StoreLock::readNote(encoded(storePath())), std::nullopt);
+    } else {
+        QVERIFY(QFile::remove(notePath()));
+    }
     if (change == QLatin1String("stale")) {
         const QString stale = m_dir->filePath(QStringLiteral("stale"));
         QFile file(stale);
