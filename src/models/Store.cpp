@@ -139,7 +139,6 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *error, StoreLoc
             return failed(message);
     }
     store->recordFiles();
-    store->watchFolder();
     return store;
 }
 

@@ -123,6 +123,12 @@ public:
     // Checkpoints and closes the connection (at quit); a later save opens it again.
     void close();
 
+    // Watches the store's folder and its lock note from now on, so that what another program
+    // removes, replaces or writes over there is mended at once, not only at the next save (see
+    // Mend), and launches from other environments keep finding this writer by its note. For the
+    // program's own store: a watch slows later reads of every file in that folder a little.
+    void watch();
+
     // What the store did when another program changed its files: before each save, at once when
     // its folder changes, and at open for a journal that did not belong to the file.
     struct Mend
@@ -178,7 +184,6 @@ private:
     bool load(QString *error);
     // Makes the records the store's, nothing of them pending.
     void adopt(Records records);
-    void watchFolder();
     // Before a save: makes sure the connection writes the file at the path, with its journal.
     // False with *error and the SQLite result code it counts as when it cannot.
     bool ensureFiles(QString *error, int *code);

@@ -59,7 +59,6 @@ public:
     // Notes this process as the writer, reachable at `address`; false when the lock is not held
     // or the note could not be written.
     bool note(const std::string &address);
-    bool isNoted() const { return !m_note.empty(); }
     // Puts the note file back, locked and with the last note, when something removed or replaced
     // it or wrote over it; false when it could not. The writer's lock on the store never depended
     // on it.

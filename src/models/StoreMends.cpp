@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <sqlite3.h>
 
-void Store::watchFolder()
+void Store::watch()
 {
     // Another program may remove or replace the store's files, or the lock note that launches from
     // other environments find this writer by (also by writing over it): the folder and the note

@@ -124,6 +124,7 @@ bool Shell::build(const Locations &locations, Platform platform, StoreLock store
     std::unique_ptr<Store> store = AppModel::openStore(locations.store, &error, std::move(storeLock));
     if (!store)
         return fatal(QStringLiteral("Could not open the Grumblix store: ") + error);
+    store->watch();
 
     m_platform = std::move(platform);
     buildServices();

@@ -232,6 +232,7 @@ private Q_SLOTS:
     {
         auto store = Store::open(storePath());
         QVERIFY(store);
+        store->watch();
         store->setCheckpointDelay(3'600'000);
         QVERIFY(logEach(*store, 0, 10));
         QSignalSpy mended(store.get(), &Store::mended);

@@ -450,6 +450,7 @@ void TestStoreLock::theWriterPutsItsNoteBack()
     const StoreLock::Note noted{::getpid(), "/run/user/1000/grumblix.socket"};
     std::unique_ptr<Store> store = Store::open(storePath(), nullptr, std::move(lock));
     QVERIFY(store);
+    store->watch();
     if (change == QLatin1String("junk") || change == QLatin1String("same length")) {
         // In place: the same file, so nothing about the folder changes.
         QFile file(notePath());
