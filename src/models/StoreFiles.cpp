@@ -63,12 +63,14 @@ StoreFiles::Change StoreFiles::check() const
     return Change::none;
 }
 
-void StoreFiles::removeOwnJournal() const
+bool StoreFiles::removeOwnJournal() const
 {
+    bool removed = true;
     for (const auto &[path, id] : {std::pair{m_wal, m_walId}, std::pair{m_shm, m_shmId}}) {
-        if (id.known && same(at(path, false), id))
-            ::unlink(path.constData());
+        if (id.known && same(at(path, false), id) && ::unlink(path.constData()) != 0 && errno != ENOENT)
+            removed = false;
     }
+    return removed;
 }
 
 bool StoreFiles::hasForeignWal() const

@@ -30,8 +30,8 @@ public:
     Change check() const;
 
     // Removes the -wal and -shm at the path while they are still the connection's, so that a new
-    // store file there does not read them as its own.
-    void removeOwnJournal() const;
+    // store file there does not read them as its own; false when one of them stays.
+    bool removeOwnJournal() const;
     // Whether something lies at the -wal's path that is not the connection's -wal.
     bool hasForeignWal() const;
     QString walPath() const { return QString::fromLocal8Bit(m_wal); }

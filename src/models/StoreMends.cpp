@@ -12,6 +12,8 @@
 #include <QFileSystemWatcher>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
 
 void Store::watch()
@@ -25,7 +27,7 @@ void Store::watch()
     const QString folder = QFileInfo(m_path).absolutePath();
     const QString note =
         QFile::decodeName(StoreLock::pathFor(QFile::encodeName(m_path).toStdString()).c_str());
-    const auto watch = [watcher, poll, folder, note] {
+    const auto follow = [watcher, poll, folder, note] {
         for (const QString &path : {folder, note}) {
             if (!watcher->files().contains(path) && !watcher->directories().contains(path))
                 watcher->addPath(path);
@@ -37,15 +39,15 @@ void Store::watch()
     };
     // The note at once, as launches read it; the store's files once a burst of changes is over (a
     // folder being removed). A folder or note made anew is watched again once they are back.
-    const auto look = [this, watch] {
+    const auto look = [this, follow] {
         m_lock.keepNote();
         m_filesCheck.start();
-        QTimer::singleShot(m_filesCheck.interval() * 2, this, watch);
+        QTimer::singleShot(m_filesCheck.interval() * 2, this, follow);
     };
     connect(watcher, &QFileSystemWatcher::directoryChanged, this, look);
     connect(watcher, &QFileSystemWatcher::fileChanged, this, look);
     connect(poll, &QTimer::timeout, this, look);
-    watch();
+    follow();
 }
 
 QString Store::ownershipProblem(const QString &path)
@@ -98,6 +100,18 @@ void Store::closeKeepingJournal()
     m_db->close();
 }
 
+namespace {
+
+bool cannotRemoveJournal(QString *error, int *code)
+{
+    *code = SQLITE_CANTOPEN;
+    *error = QStringLiteral("the journal of the file that was the store cannot be removed: %1")
+                 .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+}
+
+} // namespace
+
 bool Store::ensureFiles(QString *error, int *code)
 {
     switch (m_files.check()) {
@@ -127,7 +141,14 @@ bool Store::remakeJournal(QString *error, int *code)
         return false;
     }
     // One that another program put in its place is no journal of this file's: kept, not read.
-    const QString keptAs = m_files.hasForeignWal() ? StoreFiles::setAside(m_files.walPath()) : QString();
+    QString keptAs;
+    if (m_files.hasForeignWal() && (keptAs = StoreFiles::setAside(m_files.walPath())).isEmpty()) {
+        *code = SQLITE_CANTOPEN;
+        *error = QStringLiteral("another program put a file in place of its journal (%1), which cannot be "
+                                "moved aside")
+                     .arg(m_files.walPath());
+        return false;
+    }
     closeKeepingJournal();
     if (!openConnection(false, error, code))
         return false;
@@ -190,7 +211,9 @@ bool Store::readInReplaced(QString *error, int *code)
         return false;
     }
     closeKeepingJournal();
-    m_files.removeOwnJournal();
+    // The old file's journal, read with the new file, would make a mix of both.
+    if (!m_files.removeOwnJournal())
+        return cannotRemoveJournal(error, code);
     Records records;
     if (!openConnection(false, error, code))
         return false;
@@ -231,7 +254,9 @@ bool Store::writeAnew(const QString &keptAs, const QString &unusable, QString *e
         return false;
     }
     closeKeepingJournal();
-    m_files.removeOwnJournal();
+    // The old file's journal, read with the new file, would make a mix of both.
+    if (!m_files.removeOwnJournal())
+        return cannotRemoveJournal(error, code);
     if (!openConnection(true, error, code))
         return false;
     if (!createSchema(*m_db, error, code))
