@@ -1,6 +1,7 @@
 #include "models/Store.h"
 #include "models/StoreLock.h"
 #include "support/StoredRecords.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -240,6 +241,41 @@ private Q_SLOTS:
         QVERIFY(mended.wait(30000));
         QCOMPARE(notes(StoredRecords::events(storePath())), notesBetween(0, 10));
         QVERIFY(!store->hasPendingChanges());
+    }
+
+    // The old file's journal stays where it would be read with the copy that took the store's place
+    // (a folder the user may not write to): nothing is written until it can go, and nothing is lost.
+    void aJournalInTheWayBlocksTheMendUntilItGoes()
+    {
+        // Root removes any file: the case is run as an ordinary user.
+        if (const auto passed =
+                Unprivileged::runTestFunction(QStringLiteral("aJournalInTheWayBlocksTheMendUntilItGoes"))) {
+            QVERIFY(*passed);
+            return;
+        }
+        auto store = Store::open(storePath());
+        QVERIFY(store);
+        store->setCheckpointDelay(3'600'000);
+        QVERIFY(logAll(*store, 0, 5));
+        QVERIFY(store->checkpoint());
+        const QByteArray copy = bytesOf(storePath());
+        QVERIFY(logEach(*store, 5, 10)); // in the old file's journal only
+        QVERIFY(put(storePath(), copy, false));
+        QVERIFY(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner));
+        if (QFileInfo(folder()).isWritable())
+            QSKIP("running with privileges that ignore file permissions");
+
+        VorpEvent event = incident(10);
+        store->insert(event);
+        QString error;
+        QVERIFY(!store->save(&error));
+        QVERIFY2(error.contains(QLatin1String("cannot be removed")), qPrintable(error));
+        QCOMPARE(bytesOf(storePath()), copy);
+        QVERIFY(store->hasPendingChanges());
+
+        QVERIFY(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY2(store->save(&error), qPrintable(error));
+        QCOMPARE(notes(StoredRecords::events(storePath())), notesBetween(0, 5) + notesBetween(10, 11));
     }
 
     // What was not saved yet when a copy took the store's place is made again on the copy, each
