@@ -14,6 +14,11 @@
 // folder), so a launch from an environment without the desktop's runtime folder (cron, su -,
 // sudo -u) finds it by way of the store. Plain C++: the launcher reads the note too.
 //
+// The store file itself removed or replaced while the writer runs (a restored backup, a folder
+// removed) holds no lock: a second program started then could take the new file. So the writer
+// takes the lock of what lies at the path before it writes there (relock()), and writes nothing to
+// a file that another program took first.
+//
 // A process must not close a descriptor of the store while SQLite has it open: that drops SQLite's
 // own locks. So the writer keeps its lock until its last connection is closed, and only a process
 // that does not have the store open probes it (acquire() when busy, readNote()).
