@@ -7,6 +7,7 @@
 #include "app/NoticeSender.h"
 #include "app/PressSound.h"
 #include "app/StatusItem.h"
+#include "app/StoreNotice.h"
 #include "app/Toast.h"
 #include "app/UnsavedChanges.h"
 #include "app/UrlCommand.h"
@@ -46,6 +47,12 @@ AppModel::AppModel(std::unique_ptr<Store> store, Prefs &prefs, QObject *parent)
         m_unsaved = new UnsavedChanges(*m_store, this);
         connect(m_unsaved, &UnsavedChanges::toldChanged, this, &AppModel::unsavedChangesChanged);
         connect(m_unsaved, &UnsavedChanges::unwritable, this, &AppModel::storeUnwritable);
+        connect(m_unsaved, &UnsavedChanges::writable, this, &AppModel::storeWritable);
+        // What the store mended as it opened, and what it mends while it runs.
+        for (const Store::Mend &mend : m_store->mends())
+            storeMended(mend, std::nullopt);
+        connect(m_store.get(), &Store::mended, this,
+                [this](const Store::Mend &mend) { storeMended(mend, now().toTimeZone(m_timeZone).time()); });
     }
     connect(m_days, &DayWatcher::dayChanged, this, [this] {
         refreshStatusTitle();
@@ -55,7 +62,7 @@ AppModel::AppModel(std::unique_ptr<Store> store, Prefs &prefs, QObject *parent)
 
 std::unique_ptr<Store> AppModel::openStore(const QString &storePath, QString *errorMessage, StoreLock lock)
 {
-    // A folder that cannot be made is left to the store open to report.
+    // A folder that cannot be made, or one of another user's, is left to the store open to report.
     PrivateFiles::makeFolder(QFileInfo(storePath).absolutePath());
     QString error;
     auto store = Store::open(storePath, &error, std::move(lock));
@@ -228,8 +235,12 @@ void AppModel::bootstrap(const QStringList &arguments)
     }
     if (!m_prefs.hasSeenAchievements())
         markAchievementsSeen();
-    if (m_services.notices)
+    if (m_services.notices) {
         m_services.notices->start();
+        for (const QString &notice : std::as_const(m_untoldNotices))
+            m_services.notices->send(StoreNotice::title(), notice);
+    }
+    m_untoldNotices.clear();
     m_days->start();
 
     const LaunchArguments launch = LaunchArguments::parse(arguments);
@@ -271,6 +282,9 @@ VorpEvent AppModel::log(EventSource source, std::optional<AppContext> app, std::
                                       std::move(note), source);
     m_store->insert(event);
     m_store->save();
+    // A copy of the store read in by this save may have given the incident another id.
+    if (const std::optional<VorpEvent> stored = m_store->event(event))
+        event = *stored;
 
     if (m_services.sound)
         m_services.sound->play();
@@ -313,7 +327,7 @@ QList<Trigger> AppModel::allTriggers() const
 
 void AppModel::setTrigger(const std::optional<QString> &key, const VorpEvent &event)
 {
-    if (auto stored = m_store->event(event.id)) {
+    if (auto stored = m_store->event(event)) {
         stored->triggerKey = key;
         m_store->update(*stored);
     }
@@ -324,7 +338,8 @@ void AppModel::setTrigger(const std::optional<QString> &key, const VorpEvent &ev
 
 void AppModel::deleteEvent(const VorpEvent &event)
 {
-    m_store->removeEvent(event.id);
+    if (const std::optional<VorpEvent> stored = m_store->event(event))
+        m_store->removeEvent(stored->id);
     m_store->save();
     advanceLogTick();
     refreshStatusTitle();
@@ -568,6 +583,27 @@ QString AppModel::unsavedNotice() const
     return m_unsaved ? m_unsaved->told().notice() : QString();
 }
 
+QStringList AppModel::storeNotices() const
+{
+    return m_storeNotices;
+}
+
+void AppModel::storeMended(const Store::Mend &mend, const std::optional<QTime> &when)
+{
+    const QString notice = StoreNotice::text(mend, m_store->path(), when);
+    m_storeNotices << notice;
+    if (when && m_services.notices)
+        m_services.notices->send(StoreNotice::title(), notice);
+    else if (!when)
+        m_untoldNotices << notice;
+    // Another file's records: every view counts again.
+    if (mend.kind == Store::Mend::Kind::readIn) {
+        advanceLogTick();
+        refreshStatusTitle();
+    }
+    Q_EMIT storeNoticesChanged();
+}
+
 void AppModel::setSaveRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest)
 {
     if (m_unsaved)
@@ -610,7 +646,8 @@ UnsavedChanges::Told AppModel::closeStore()
         return {};
     m_unsaved->stopRetrying();
     const QSignalBlocker quiet(m_store.get());
-    flushPendingChanges();
+    // Also with nothing pending: a store removed meanwhile is written anew before the end.
+    m_store->save();
     m_store->close();
     return UnsavedChanges::tell(m_store->pendingChanges(), m_store->lastSaveFailure(),
                                 m_store->lastSaveCause(), m_store->lastSaveError());

@@ -62,9 +62,9 @@ public:
     AppModel(std::unique_ptr<Store> store, Prefs &prefs, QObject *parent = nullptr);
     ~AppModel() override;
 
-    // Opens (or creates) the store at storePath, making its folder first; null with errorMessage
-    // set when it cannot be opened, the file left as it was. `lock`: the store's writer lock when
-    // the caller holds it already (see Store::open).
+    // Opens (or creates) the store at storePath, making its folder first unless another user's lies
+    // there; null with errorMessage set when it cannot be opened, the file left as it was. `lock`: the
+    // store's writer lock when the caller holds it already (see Store::open).
     static std::unique_ptr<Store> openStore(const QString &storePath, QString *errorMessage,
                                             StoreLock lock = {});
     // $XDG_DATA_HOME/Grumblix/Grumblix.store
@@ -180,6 +180,10 @@ public:
     QString unsavedSummary() const;
     QString unsavedOutlook() const;
     QString unsavedNotice() const;
+    // What the store did this run when another program removed or replaced its files (see
+    // Store::Mend), worded with when it happened, oldest first: the lines the Data card shows.
+    // Each is also sent once as a desktop notice.
+    QStringList storeNotices() const;
     // While changes wait after a save that may pass later, they are saved again `first` after the
     // failure, then twice as long after each further failure, up to `longest` (2 s and 60 s).
     void setSaveRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest);
@@ -217,10 +221,14 @@ Q_SIGNALS:
     // The calendar day turned (midnight, a resume from suspend, a changed clock or zone).
     void dayChanged();
     // Saving fails for a reason that trying again cannot mend (the file's tables no longer fit);
-    // told once per run, with the store's path and the error. Unsaved changes stay pending.
+    // told once until a save succeeds again, with the store's path and the error. Unsaved changes
+    // stay pending.
     void storeUnwritable(const QString &path, const QString &error);
+    // A save succeeded after storeUnwritable(): what was told of it no longer holds.
+    void storeWritable();
     // What the unsaved...() accessors answer changed.
     void unsavedChangesChanged();
+    void storeNoticesChanged();
 
 private:
     void seedTriggersIfNeeded();
@@ -237,6 +245,7 @@ private:
     void refreshStatusTitle();
     void advanceLogTick();
     void enqueueAchievementCheck(std::optional<RecordCheck> record);
+    void storeMended(const Store::Mend &mend, const std::optional<QTime> &when);
 
     std::unique_ptr<Store> m_store;
     Prefs &m_prefs;
@@ -256,4 +265,7 @@ private:
     QPointer<CsvExport> m_csvExport;
     // What waits for a save, and its retries; null without a store.
     UnsavedChanges *m_unsaved = nullptr;
+    QStringList m_storeNotices;
+    // Told once the notice sender is there (bootstrap()): what the store mended as it opened.
+    QStringList m_untoldNotices;
 };

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -112,6 +113,8 @@ UnsavedChanges::UnsavedChanges(Store &store, QObject *parent)
         m_retry->stop();
         m_delay = m_firstDelay;
         sync();
+        if (std::exchange(m_toldUnwritable, false))
+            Q_EMIT writable();
     });
     connect(&m_store, &Store::changed, this, &UnsavedChanges::sync);
 }

@@ -55,8 +55,11 @@ Q_SIGNALS:
     // What told() answers changed.
     void toldChanged();
     // Saving fails for a reason that trying again cannot mend (the file's tables no longer fit);
-    // told once per run, with the store's path and the error. The changes stay pending.
+    // told once until a save succeeds again, with the store's path and the error. The changes stay
+    // pending.
     void unwritable(const QString &path, const QString &error);
+    // A save succeeded after unwritable() was told: it no longer holds.
+    void writable();
 
 private:
     void sync();

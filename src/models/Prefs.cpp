@@ -1,6 +1,7 @@
 #include "Prefs.h"
 
 #include "BaseFolders.h"
+#include "OwnPath.h"
 #include "PrivateFiles.h"
 
 #include <QDir>
@@ -36,6 +37,17 @@ QString Prefs::defaultFilePath()
 {
     const QString config = QFile::decodeName(BaseFolders::configHome().c_str());
     return config + QStringLiteral("/Grumblix/Grumblix.conf");
+}
+
+QString Prefs::ownershipProblem(const QString &filePath)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (const QString problem = OwnPath::problem(folder, OwnPath::Kind::folder); !problem.isEmpty())
+        return QStringLiteral("the folder %1 %2; Grumblix keeps its settings only in a folder of yours")
+            .arg(folder, problem);
+    if (const QString problem = OwnPath::problem(filePath, OwnPath::Kind::file); !problem.isEmpty())
+        return QStringLiteral("%1 %2; Grumblix reads only settings of yours").arg(filePath, problem);
+    return {};
 }
 
 const QList<std::pair<QString, QVariant>> &Prefs::registeredDefaults()

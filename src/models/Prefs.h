@@ -43,6 +43,9 @@ public:
 
     // $XDG_CONFIG_HOME/Grumblix/Grumblix.conf
     static QString defaultFilePath();
+    // Why the settings file at `filePath`, or its folder, is not to be used: one another user could
+    // have put there, or changes (see OwnPath). Empty when it may be used, or is yet to be made.
+    static QString ownershipProblem(const QString &filePath);
 
     // The eight registered defaults, in registration order.
     static const QList<std::pair<QString, QVariant>> &registeredDefaults();

@@ -22,11 +22,12 @@ bool SqliteDatabase::open(const QString &path, bool create, QString *error)
     return openWith(path.toUtf8(), flags, error);
 }
 
-bool SqliteDatabase::openUntouched(const QString &path, QString *error)
+bool SqliteDatabase::openUntouched(const QString &path, QString *error, bool journal)
 {
     const QByteArray file = QFile::encodeName(path);
     struct stat wal = {};
-    const bool logged = ::lstat(file + "-wal", &wal) == 0 && S_ISREG(wal.st_mode) && wal.st_size > 0;
+    const bool logged =
+        journal && ::lstat(file + "-wal", &wal) == 0 && S_ISREG(wal.st_mode) && wal.st_size > 0;
     // Without a -wal the file is all there is, read without a lock or a side file. With one, the
     // file alone may be half of what was saved: a fold of the -wal that ran out of room leaves
     // it torn until the -wal is folded in again.
@@ -74,6 +75,13 @@ void SqliteDatabase::close()
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+}
+
+void SqliteDatabase::keepJournalAtClose()
+{
+    int keep = 1;
+    if (m_db)
+        sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
 }
 
 bool SqliteDatabase::isReadOnly() const

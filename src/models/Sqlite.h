@@ -21,9 +21,13 @@ public:
     bool open(const QString &path, bool create, QString *error);
     // Reads the file as SQLite sees it, what its -wal holds included, writing to neither: without
     // a -wal the file alone, with one through its -shm opened read-only (an empty -shm is made
-    // where none lies, as SQLite itself would).
-    bool openUntouched(const QString &path, QString *error);
+    // where none lies, as SQLite itself would). Without `journal`, the file alone whatever lies
+    // beside it.
+    bool openUntouched(const QString &path, QString *error, bool journal = true);
     void close();
+    // Leaves the -wal and -shm where they are when this connection closes: by default the last one
+    // deletes whatever lies at their paths, which may no longer be its own.
+    void keepJournalAtClose();
     bool isOpen() const { return m_db != nullptr; }
     bool isReadOnly() const;
 

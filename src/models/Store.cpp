@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <algorithm>
 #include <limits>
 #include <sqlite3.h>
@@ -49,12 +48,22 @@ bool eventBefore(const VorpEvent &a, const VorpEvent &b)
 
 } // namespace
 
-Store::Store(const QString &path) : m_path(path), m_db(std::make_unique<SqliteDatabase>())
+Store::Store(const QString &path) : m_path(path), m_db(std::make_unique<SqliteDatabase>()), m_files(path)
 {
     // A burst of saves is followed by one checkpoint once they stop.
     m_checkpointTimer.setSingleShot(true);
     m_checkpointTimer.setInterval(2000);
     connect(&m_checkpointTimer, &QTimer::timeout, this, &Store::checkpoint);
+    // A journal removed with nothing to save would take what it holds along at the next crash: it
+    // is mended at once, as is a store removed or replaced, before a second writer could take the
+    // path. A save does all of that and writes what the mend leaves pending.
+    m_filesCheck.setSingleShot(true);
+    m_filesCheck.setInterval(200);
+    connect(&m_filesCheck, &QTimer::timeout, this, [this] {
+        if (m_files.check() != StoreFiles::Change::none)
+            save();
+        m_lock.keepNote();
+    });
 }
 
 Store::~Store() = default;
@@ -70,11 +79,15 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *error, StoreLoc
     };
     const auto failed = [&](const QString &text) { return fail(failureText(*store->m_db, text)); };
 
+    // Nothing is read from or made in a folder another user could have put there.
+    if (const QString refused = ownershipProblem(path); !refused.isEmpty())
+        return fail(refused);
     const bool exists = QFileInfo::exists(path);
     if (exists && !QFileInfo(path).isFile())
         return fail(QStringLiteral("%1 is not a file").arg(path));
     // What the file is gets decided before anything may write to it, its -wal and -shm included.
-    if (exists && !validate(path, &message))
+    bool journalUnmatched = false;
+    if (exists && !validate(path, &message, &journalUnmatched))
         return fail(message);
     // Before anything writes to the file or its -wal: rows numbered by two writers would replace
     // each other's.
@@ -83,7 +96,15 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *error, StoreLoc
     if (!lock.isHeld())
         return fail(QString::fromStdString(lock.error()));
     store->m_lock = std::move(lock);
-    store->keepLockNote();
+    if (journalUnmatched) {
+        // Kept, never deleted unread: it may hold what the crash that left it did not save elsewhere.
+        const QString keptAs = StoreFiles::setAside(path + QStringLiteral("-wal"));
+        if (keptAs.isEmpty())
+            return fail(QStringLiteral("the journal beside it (%1-wal) does not belong to it and cannot be "
+                                       "moved aside")
+                            .arg(path));
+        store->m_mends.append(Mend{Mend::Kind::journalSetAside, keptAs, QString(), 0});
+    }
     // Made private before SQLite writes to it; its -wal and -shm take the file's mode.
     if (!exists)
         PrivateFiles::createFile(path);
@@ -112,14 +133,12 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *error, StoreLoc
 
     store->configure(*store->m_db);
     if (*version < schemaVersion) {
-        if (!store->m_db->exec(kCreateSchema, &message)) {
-            const QString text = failureText(*store->m_db, message);
-            store->m_db->exec("ROLLBACK");
-            return fail(text);
-        }
+        if (!createSchema(*store->m_db, &message))
+            return fail(message);
         if (!store->load(&message))
             return failed(message);
     }
+    store->recordFiles();
     return store;
 }
 
@@ -127,7 +146,12 @@ StoreLock Store::lockFor(const QString &path)
 {
     const std::string name = QFile::encodeName(path).toStdString();
     QString unusable;
-    if (QFileInfo::exists(path) && (!QFileInfo(path).isFile() || !validate(path, &unusable))) {
+    // Nothing is made where another user could read it: the open that follows says why.
+    if (!ownershipProblem(path).isEmpty())
+        return {};
+    bool journalUnmatched = false;
+    if (QFileInfo::exists(path) &&
+        (!QFileInfo(path).isFile() || !validate(path, &unusable, &journalUnmatched))) {
         // A writer that keeps the file to itself (a full disk, see open()) makes it read as locked:
         // busy then, not unusable. Nothing is made beside a file that is refused.
         StoreLock held = StoreLock::acquire(name, false);
@@ -138,31 +162,73 @@ StoreLock Store::lockFor(const QString &path)
     return StoreLock::acquire(name);
 }
 
-void Store::keepLockNote()
+bool Store::validate(const QString &path, QString *error, bool *journalUnmatched)
 {
-    if (!m_lock.isNoted())
-        return;
-    // Launches from other environments find this writer by its note: one that something removes
-    // beside the store is put back.
-    auto *watcher = new QFileSystemWatcher(this);
-    connect(watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_lock.keepNote(); });
-    if (!watcher->addPath(QFileInfo(m_path).absolutePath())) {
-        auto *poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [this] { m_lock.keepNote(); });
-        poll->start(5000);
+    if (journalUnmatched)
+        *journalUnmatched = false;
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    if (!wal.isFile() || wal.isSymLink() || wal.size() == 0)
+        return probe(path, false, false, error) == Probe::ok;
+    // A -wal a crash left beside the file may belong to another: a copy restored over the store it
+    // belonged to meets it at the next start. Only the file can tell: it checks clean with its own
+    // journal, and one that reads as damaged with this one and checks clean without is not its own.
+    // A lock or a failing disk says nothing about that.
+    const Probe reads = probe(path, true, false, error);
+    if (reads == Probe::unreadable)
+        return false;
+    if (reads == Probe::ok && probe(path, true, true, nullptr) != Probe::damaged)
+        return true;
+    // Only a store with its records: a file that is still empty alone is the start of the store the
+    // journal holds.
+    qint64 versionAlone = 0;
+    if (journalUnmatched && probe(path, false, true, nullptr, &versionAlone) == Probe::ok &&
+        versionAlone == schemaVersion) {
+        *journalUnmatched = true;
+        return true;
     }
+    // One that reads with it but fails the check opens as it always did.
+    return reads == Probe::ok;
 }
 
-bool Store::validate(const QString &path, QString *error)
+Store::Probe Store::probe(const QString &path, bool journal, bool clean, QString *error, qint64 *version)
 {
+    QString why;
     SqliteDatabase probe;
-    const bool ok = probe.openUntouched(path, error) && [&] {
-        const auto version = probe.queryInt("PRAGMA user_version", error);
-        return version && acceptable(probe, *version, error);
-    }();
-    if (!ok && error)
-        *error = failureText(probe, *error);
-    return ok;
+    Probe result = Probe::unreadable;
+    if (probe.openUntouched(path, &why, journal)) {
+        const auto read = probe.queryInt("PRAGMA user_version", &why);
+        if (read && version)
+            *version = *read;
+        if (read && acceptable(probe, *read, &why))
+            result = Probe::ok;
+        else if (read || SqliteFailure::kindOf(probe.lastErrorCode()) == SqliteFailure::Kind::permanent)
+            result = Probe::damaged;
+    }
+    if (result == Probe::ok && clean) {
+        SqliteStatement check(probe, "PRAGMA quick_check(1)");
+        if (!check.step() || check.columnText(0) != QLatin1String("ok")) {
+            why = check.failed() ? probe.lastError() : check.columnText(0);
+            const bool damaged = !check.failed() || SqliteFailure::kindOf(probe.lastErrorCode()) ==
+                                                        SqliteFailure::Kind::permanent;
+            result = damaged ? Probe::damaged : Probe::unreadable;
+        }
+    }
+    if (result != Probe::ok && error)
+        *error = failureText(probe, why);
+    return result;
+}
+
+bool Store::createSchema(SqliteDatabase &db, QString *error, int *code)
+{
+    QString message;
+    if (db.exec(kCreateSchema, &message))
+        return true;
+    // What failed, before the rollback replaces it.
+    *error = failureText(db, message);
+    if (code)
+        *code = db.lastErrorCode();
+    db.exec("ROLLBACK");
+    return false;
 }
 
 bool Store::acceptable(SqliteDatabase &db, qint64 version, QString *error)
@@ -219,42 +285,58 @@ void Store::configure(SqliteDatabase &db) const
 
 bool Store::load(QString *error)
 {
-    ++m_rewrites;
-    m_events.clear();
-    m_triggers.clear();
+    Records records;
+    if (!read(*m_db, &records, error))
+        return false;
+    adopt(std::move(records));
+    return true;
+}
 
-    QList<VorpEvent> loaded;
-    if (const auto count = m_db->queryInt("SELECT count(*) FROM VorpEvent"))
+bool Store::read(SqliteDatabase &db, Records *records, QString *error)
+{
+    QList<VorpEvent> &loaded = records->events;
+    if (const auto count = db.queryInt("SELECT count(*) FROM VorpEvent"))
         loaded.reserve(*count);
     VorpEventRow::Reader reader;
-    SqliteStatement events(*m_db, VorpEventRow::Reader::selectAll);
-    while (events.step()) {
-        VorpEvent event = reader.read(events);
-        m_nextEventId = std::max(m_nextEventId, event.id + 1);
-        loaded.append(std::move(event));
-    }
+    SqliteStatement events(db, VorpEventRow::Reader::selectAll);
+    while (events.step())
+        loaded.append(reader.read(events));
     if (events.failed()) {
         if (error)
-            *error = m_db->lastError();
+            *error = db.lastError();
         return false;
     }
     // Rows are mostly stored in time order already; sorting here is cheaper than in SQL.
     if (!std::is_sorted(loaded.cbegin(), loaded.cend(), eventBefore))
         std::stable_sort(loaded.begin(), loaded.end(), eventBefore);
-    m_events.assign(loaded);
 
-    SqliteStatement triggers(*m_db, TriggerRow::selectAll);
-    while (triggers.step()) {
-        Trigger trigger = TriggerRow::read(triggers);
-        m_nextTriggerId = std::max(m_nextTriggerId, trigger.id + 1);
-        m_triggers.append(std::move(trigger));
-    }
+    SqliteStatement triggers(db, TriggerRow::selectAll);
+    while (triggers.step())
+        records->triggers.append(TriggerRow::read(triggers));
     if (triggers.failed()) {
         if (error)
-            *error = m_db->lastError();
+            *error = db.lastError();
         return false;
     }
     return true;
+}
+
+void Store::adopt(Records records)
+{
+    ++m_rewrites;
+    // Ids only grow, also past those of records that were here before.
+    for (const VorpEvent &event : std::as_const(records.events))
+        m_nextEventId = std::max(m_nextEventId, event.id + 1);
+    for (const Trigger &trigger : std::as_const(records.triggers))
+        m_nextTriggerId = std::max(m_nextTriggerId, trigger.id + 1);
+    m_events.assign(records.events);
+    m_triggers = std::move(records.triggers);
+    m_dirtyEvents.clear();
+    m_deletedEvents.clear();
+    m_sweeps.clear();
+    m_newTriggers.clear();
+    m_dirtyTriggers.clear();
+    m_deletedTriggers.clear();
 }
 
 QString Store::path() const
@@ -279,6 +361,18 @@ std::optional<VorpEvent> Store::event(qint64 id) const
     if (at < 0)
         return std::nullopt;
     return m_events[at];
+}
+
+std::optional<VorpEvent> Store::event(const VorpEvent &held) const
+{
+    if (std::optional<VorpEvent> stored = event(held.id); stored && stored->uuid == held.uuid)
+        return stored;
+    if (held.uuid.isNull())
+        return std::nullopt;
+    const EventSnapshot all = m_events.snapshot();
+    const auto found = std::find_if(all.crbegin(), all.crend(),
+                                    [&](const VorpEvent &event) { return event.uuid == held.uuid; });
+    return found == all.crend() ? std::nullopt : std::optional<VorpEvent>(*found);
 }
 
 std::optional<Trigger> Store::trigger(qint64 id) const
@@ -384,7 +478,7 @@ bool Store::removeEvent(qint64 id)
     if (at < 0)
         return false;
     if (forgetRemoved(m_events[at]))
-        m_deletedEvents.insert(id);
+        m_deletedEvents.insert(id, m_events[at].uuid);
     m_events.removeAt(at);
     ++m_rewrites;
     Q_EMIT changed();
@@ -393,13 +487,16 @@ bool Store::removeEvent(qint64 id)
 
 bool Store::removeTrigger(qint64 id)
 {
-    const auto removed = m_triggers.removeIf([id](const Trigger &trigger) { return trigger.id == id; });
-    if (removed == 0)
+    const auto it = std::find_if(m_triggers.cbegin(), m_triggers.cend(),
+                                 [id](const Trigger &trigger) { return trigger.id == id; });
+    if (it == m_triggers.cend())
         return false;
+    const QString key = it->key;
+    m_triggers.erase(it);
     // One that never reached the file has no row to delete.
     if (!m_newTriggers.remove(id)) {
         m_dirtyTriggers.remove(id);
-        m_deletedTriggers.insert(id);
+        m_deletedTriggers.insert(id, key);
     }
     Q_EMIT changed();
     return true;
@@ -422,7 +519,7 @@ int Store::removeEventsIf(const std::function<bool(const VorpEvent &)> &predicat
         if (!predicate(event))
             return false;
         if (forgetRemoved(event))
-            m_deletedEvents.insert(event.id);
+            m_deletedEvents.insert(event.id, event.uuid);
         return true;
     });
     if (removed > 0) {
@@ -568,6 +665,7 @@ bool Store::reopenIfReadOnly()
     configure(*fresh);
     m_db = std::move(fresh);
     m_needsReopen = false;
+    recordFiles();
     return true;
 }
 
@@ -598,8 +696,13 @@ bool Store::checkpoint()
 void Store::close()
 {
     m_checkpointTimer.stop();
+    m_filesCheck.stop();
     checkpoint();
+    // The last connection deletes what lies at the journal's paths: only while that is its own.
+    if (m_files.check() != StoreFiles::Change::none)
+        m_db->keepJournalAtClose();
     m_db->close();
+    m_files.forgetJournal();
 }
 
 void Store::setCheckpointDelay(int milliseconds)
@@ -631,9 +734,6 @@ bool Store::save(QString *error)
         Q_EMIT saved();
         return true;
     };
-    // Nothing to write (what failed may have been undone since): nothing is left unsaved.
-    if (!hasPendingChanges())
-        return succeed();
     const auto fail = [&](const QString &message, int code, int systemError) {
         const QString text = SqliteFailure::describe(message, code, systemError);
         m_lastFailure = SqliteFailure::kindOf(code);
@@ -647,9 +747,16 @@ bool Store::save(QString *error)
         Q_EMIT saveFailed(text);
         return false;
     };
+    // Also with nothing to write: a store removed meanwhile is written anew.
+    QString message;
+    int code = SQLITE_OK;
+    if (!ensureFiles(&message, &code))
+        return fail(message, code, 0);
+    // Nothing to write (what failed may have been undone since): nothing is left unsaved.
+    if (!hasPendingChanges())
+        return succeed();
     if (!reopenIfReadOnly())
         return fail(QStringLiteral("the store file is read-only"), SQLITE_READONLY, 0);
-    QString message;
     if (!m_db->exec("BEGIN IMMEDIATE", &message))
         return fail(message, m_db->lastErrorCode(), m_db->lastSystemError());
 
@@ -679,7 +786,7 @@ bool Store::save(QString *error)
             ok = sweep.run();
         }
         for (auto it = m_deletedEvents.cbegin(); ok && it != m_deletedEvents.cend(); ++it)
-            ok = rows.remove(*it);
+            ok = rows.remove(it.key());
         if (ok && !m_dirtyEvents.isEmpty()) {
             // From the end, where new incidents are, stopping once every changed one is written.
             qsizetype left = m_dirtyEvents.size();
@@ -698,7 +805,7 @@ bool Store::save(QString *error)
             }
         }
         for (auto it = m_deletedTriggers.cbegin(); ok && it != m_deletedTriggers.cend(); ++it) {
-            dropTrigger.bind(1, *it);
+            dropTrigger.bind(1, it.key());
             ok = dropTrigger.run();
         }
         for (const Trigger &trigger : std::as_const(m_triggers)) {

@@ -2,6 +2,7 @@
 
 #include "EventSnapshot.h"
 #include "SqliteFailure.h"
+#include "StoreFiles.h"
 #include "StoreLock.h"
 #include "Trigger.h"
 #include "VorpEvent.h"
@@ -19,6 +20,11 @@ class SqliteDatabase;
 // deletes are visible to every query at once and written by save() in one transaction. A failed
 // save keeps them pending and a later save retries them. WAL journal, synchronous=FULL, so a save
 // that returned true survives a crash or a power cut.
+//
+// A save that returned true is in the file at the store's path: before each save the store makes
+// sure that the files its connection writes are still the ones at the path, and mends what another
+// program changed meanwhile (see Mend). Reading is apart from the rest: read() takes the records
+// from a connection and touches nothing of the store, adopt() makes them the store's.
 class Store : public QObject
 {
     Q_OBJECT
@@ -26,9 +32,12 @@ public:
     static constexpr int schemaVersion = 1;
 
     // Opens the file, creating it (not its folder) when missing. Returns null with *error set when
-    // the file is not a store this program can use, or another program writes to it; such a file
-    // is left byte for byte as it was. The store is this process's to write for as long as it
-    // lives: it holds the file's writer lock (see StoreLock), `lock` when that is held already.
+    // the file is not a store this program can use, another program writes to it, or it or its
+    // folder is not the user's own (see OwnPath); such a file is left byte for byte as it was. A
+    // -wal beside it that the file does not check clean with, when it does without (one a crash
+    // left beside a store restored over it), is set aside (see mends()). The store is this
+    // process's to write for as long as it lives: it holds the file's writer lock (see StoreLock),
+    // `lock` when that is held already.
     static std::unique_ptr<Store> open(const QString &path, QString *error = nullptr, StoreLock lock = {});
     // The writer lock of the store at `path` (its folder must exist), taken only when the file is
     // missing or one open() would use, so nothing is made beside a file it refuses. Not held
@@ -43,6 +52,9 @@ public:
     EventSnapshot events() const { return m_events.snapshot(); }
     const QList<Trigger> &triggers() const { return m_triggers; }
     std::optional<VorpEvent> event(qint64 id) const;
+    // The record a copy held elsewhere stands for: by its id, or by its uuid where a copy of the
+    // store read in (see Mend) gave that id to another incident.
+    std::optional<VorpEvent> event(const VorpEvent &held) const;
     std::optional<Trigger> trigger(qint64 id) const;
 
     // Changes. Inserting assigns the record's id; update and remove of an unknown id do nothing
@@ -111,6 +123,52 @@ public:
     // Checkpoints and closes the connection (at quit); a later save opens it again.
     void close();
 
+    // Watches the store's folder and its lock note from now on, so that what another program
+    // removes, replaces or writes over there is mended at once, not only at the next save (see
+    // Mend), and launches from other environments keep finding this writer by its note. For the
+    // program's own store: a watch slows later reads of every file in that folder a little.
+    void watch();
+
+    // What the store did when another program changed its files: before each save, at once when
+    // its folder changes, and at open for a journal that did not belong to the file.
+    struct Mend
+    {
+        enum class Kind
+        {
+            // At open: the -wal beside the file did not belong to it (the file checks clean only
+            // without it); the file was opened without it, kept as `keptAs`.
+            journalSetAside,
+            // The -wal or -shm was removed or replaced: what the connection held went into the
+            // file, and a fresh connection began a new journal. A -wal found in its place is kept
+            // as `keptAs`.
+            journalRemade,
+            // Another store took the file's place (a copy restored over it): read in, and the
+            // `carried` changes not saved yet were made again on it.
+            readIn,
+            // Nothing lay at the path (the file or its folder removed), an empty file, or one this
+            // program cannot use (kept as `keptAs`, for the reason `unusable`): the store was
+            // written anew from the `carried` records held.
+            writtenAnew,
+        };
+        Kind kind = Kind::journalRemade;
+        QString keptAs;
+        QString unusable;
+        int carried = 0;
+        bool operator==(const Mend &) const = default;
+    };
+    // Every mend since the store was opened, oldest first.
+    const QList<Mend> &mends() const { return m_mends; }
+
+    // The records of a store, as read from its file.
+    struct Records
+    {
+        QList<VorpEvent> events;
+        QList<Trigger> triggers;
+    };
+    // Reads every record through `db`; false (and *error) when a row cannot be read. Touches no
+    // store, so it may run on any thread that owns `db`.
+    static bool read(SqliteDatabase &db, Records *records, QString *error = nullptr);
+
 Q_SIGNALS:
     // Any change of the records, saved or not.
     void changed();
@@ -118,16 +176,64 @@ Q_SIGNALS:
     void saveFailed(const QString &error);
     // A save succeeded: nothing is pending any more.
     void saved();
+    // Another program changed the store's files, and this is what the store did (see mends()).
+    void mended(const Store::Mend &mend);
 
 private:
     explicit Store(const QString &path);
     bool load(QString *error);
-    void keepLockNote();
-    static bool validate(const QString &path, QString *error);
+    // Makes the records the store's, nothing of them pending.
+    void adopt(Records records);
+    // Before a save: makes sure the connection writes the file at the path, with its journal.
+    // False with *error and the SQLite result code it counts as when it cannot.
+    bool ensureFiles(QString *error, int *code);
+    bool remakeJournal(QString *error, int *code);
+    bool readInReplaced(QString *error, int *code);
+    bool writeAnew(const QString &keptAs, const QString &unusable, QString *error, int *code);
+    // Opens a fresh connection to the file at the path, `create`d when missing, in WAL mode.
+    bool openConnection(bool create, QString *error, int *code);
+    // Closes the connection without SQLite deleting what lies at the journal's paths.
+    void closeKeepingJournal();
+    void recordFiles();
+    void tell(const Mend &mend);
+    // Whether `path` is a store this program can use, what its -wal holds included. With
+    // `journalUnmatched`, a -wal that the file checks clean only without is not taken as its own:
+    // *journalUnmatched then, and the file is usable without it.
+    static bool validate(const QString &path, QString *error, bool *journalUnmatched = nullptr);
+    // Whether the file, with its -wal or without (`journal`), is a store this program can use, and
+    // with `clean` passes SQLite's quick check too: damaged when what it reads is not a store or
+    // fails the check, unreadable when it could not be read (a lock, the disk).
+    enum class Probe
+    {
+        ok,
+        damaged,
+        unreadable,
+    };
+    static Probe probe(const QString &path, bool journal, bool clean, QString *error,
+                       qint64 *version = nullptr);
+    static QString ownershipProblem(const QString &path);
     static bool acceptable(SqliteDatabase &db, qint64 version, QString *error);
+    // Writes the tables and the schema version into an empty file, in one transaction.
+    static bool createSchema(SqliteDatabase &db, QString *error, int *code = nullptr);
     void configure(SqliteDatabase &db) const;
     bool reopenIfReadOnly();
     void takeBackSideFiles() const;
+
+    // The unsaved changes by the records' own keys (an incident's uuid, a trigger's key) instead of
+    // row ids, so that they can be made again on another file: a copy restored over this one.
+    struct UnsavedWork
+    {
+        QList<std::optional<QString>> sweeps;
+        QList<QUuid> removedEvents;
+        QList<std::pair<VorpEvent, quint8>> editedEvents;
+        QList<VorpEvent> addedEvents;
+        QStringList removedTriggers;
+        QList<Trigger> editedTriggers;
+        QList<Trigger> addedTriggers;
+        int count() const;
+    };
+    UnsavedWork unsavedWork() const;
+    void redo(const UnsavedWork &work);
     void placeEvent(const VorpEvent &event);
     // Drops what waits to be written for a removed incident; whether it was in the file.
     bool forgetRemoved(const VorpEvent &event);
@@ -137,6 +243,10 @@ private:
     QString m_path;
     StoreLock m_lock;
     std::unique_ptr<SqliteDatabase> m_db;
+    StoreFiles m_files;
+    QList<Mend> m_mends;
+    // Runs the check of the files a moment after their folder changed, once for a burst.
+    QTimer m_filesCheck;
     int m_busyTimeout = 2000;
     QTimer m_checkpointTimer;
     SaveFailure m_lastFailure = SaveFailure::none;
@@ -152,7 +262,8 @@ private:
     qint64 m_nextTriggerId = 1;
     // Per pending incident, the fields to write, or the whole new record (VorpEventRow::Fields).
     QHash<qint64, quint8> m_dirtyEvents;
-    QSet<qint64> m_deletedEvents;
+    // Removed incidents of the file, by id, with their uuid.
+    QHash<qint64, QUuid> m_deletedEvents;
     // Removals of many incidents, each one statement run first at the next save: none deletes
     // every row, a source the rows of that sourceRaw with ids from `first` to `last`. `rows`: the
     // incidents of the file it takes.
@@ -166,5 +277,6 @@ private:
     QList<Sweep> m_sweeps;
     QSet<qint64> m_newTriggers;
     QSet<qint64> m_dirtyTriggers;
-    QSet<qint64> m_deletedTriggers;
+    // Removed triggers of the file, by id, with their key.
+    QHash<qint64, QString> m_deletedTriggers;
 };

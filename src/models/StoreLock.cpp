@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,6 +177,86 @@ int lockNote(const std::string &path, bool create, bool *made, bool *missing, bo
     return -1;
 }
 
+// The store file opened, its writer's byte locked.
+struct StoreHold
+{
+    enum class Outcome
+    {
+        held,
+        unlockable, // the file system has no locks of open file descriptions: fd is -1
+        busy,
+        failed,
+        moved, // made, removed or replaced meanwhile: try again
+    };
+    Outcome outcome = Outcome::failed;
+    int fd = -1;
+    bool made = false;
+    std::string error;
+};
+
+StoreHold holdStore(const std::string &storePath, bool create)
+{
+    StoreHold hold;
+    // The store itself, through a link if it is one, as SQLite opens it. One that may only be read
+    // is held by a read lock, which excludes a writer's all the same.
+    bool writable = true;
+    int fd = ::open(storePath.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        writable = false;
+        fd = ::open(storePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    }
+    if (fd < 0 && errno == ENOENT && create) {
+        // A first start: made here, private, and by one start only.
+        fd = ::open(storePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+        if (fd < 0 && errno == EEXIST) {
+            struct stat link = {};
+            if (::lstat(storePath.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+                hold.outcome = StoreHold::Outcome::moved; // another start made it meanwhile
+                return hold;
+            }
+            // A link to a store yet to be made: made where it points, as SQLite would.
+            fd = ::open(storePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+        } else {
+            hold.made = fd >= 0;
+        }
+    }
+    if (fd < 0) {
+        hold.error = std::string("cannot be opened: ") + std::strerror(errno);
+        return hold;
+    }
+    const auto end = [&](StoreHold::Outcome outcome, const std::string &error = {}) {
+        if (outcome != StoreHold::Outcome::held) {
+            // What this attempt made goes again, unless another start took it meanwhile.
+            if (hold.made && outcome != StoreHold::Outcome::busy && stillThere(fd, storePath, false))
+                ::unlink(storePath.c_str());
+            ::close(fd);
+            fd = -1;
+            hold.made = false;
+        }
+        hold.outcome = outcome;
+        hold.fd = fd;
+        hold.error = error;
+        return hold;
+    };
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return end(StoreHold::Outcome::failed, "is not a file");
+    const int locked = tryLock(fd, writable ? F_WRLCK : F_RDLCK, writerByte, 1);
+    if (locked == EAGAIN)
+        return end(StoreHold::Outcome::busy);
+    if (locked == EINVAL) {
+        // No such locks on this file system: the note file's lock alone guards the store.
+        ::close(fd);
+        hold.outcome = StoreHold::Outcome::unlockable;
+        return hold;
+    }
+    if (locked != 0)
+        return end(StoreHold::Outcome::failed, std::string("cannot be locked: ") + std::strerror(locked));
+    if (!stillThere(fd, storePath, true))
+        return end(StoreHold::Outcome::moved);
+    return end(StoreHold::Outcome::held);
+}
+
 } // namespace
 
 std::string StoreLock::pathFor(const std::string &storePath)
@@ -208,49 +289,20 @@ StoreLock StoreLock::acquire(const std::string &storePath, bool create)
             return fail(storePath, "keeps being replaced by another program");
         result.release();
 
-        // The store itself, through a link if it is one, as SQLite opens it. One that may only be
-        // read is held by a read lock, which excludes a writer's all the same.
-        bool writable = true;
-        int fd = ::open(storePath.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-            writable = false;
-            fd = ::open(storePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        }
-        if (fd < 0 && errno == ENOENT && create) {
-            // A first start: made here, private, and by one start only.
-            fd = ::open(storePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
-                        0600);
-            if (fd < 0 && errno == EEXIST) {
-                struct stat link = {};
-                if (::lstat(storePath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-                    // A link to a store yet to be made: made where it points, as SQLite would.
-                    fd = ::open(storePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-                } else {
-                    continue; // another start made it meanwhile
-                }
-            } else {
-                result.m_madeStore = fd >= 0;
-            }
-        }
-        if (fd < 0)
-            return fail(storePath, std::string("cannot be opened: ") + std::strerror(errno));
-        result.m_storeFd = fd;
-        struct stat info = {};
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-            return fail(storePath, "is not a file");
-        const int locked = tryLock(fd, writable ? F_WRLCK : F_RDLCK, writerByte, 1);
-        if (locked == EAGAIN)
-            return busy();
-        if (locked == EINVAL) {
-            // No such locks on this file system: the note file's lock alone guards the store.
-            ::close(result.m_storeFd);
-            result.m_storeFd = -1;
-        } else if (locked != 0) {
-            return fail(storePath, std::string("cannot be locked: ") + std::strerror(locked));
-        } else if (!stillThere(fd, storePath, true)) {
-            result.m_madeStore = false;
+        const StoreHold hold = holdStore(storePath, create);
+        switch (hold.outcome) {
+        case StoreHold::Outcome::moved:
             continue;
+        case StoreHold::Outcome::busy:
+            return busy();
+        case StoreHold::Outcome::failed:
+            return fail(storePath, hold.error);
+        case StoreHold::Outcome::held:
+        case StoreHold::Outcome::unlockable:
+            break;
         }
+        result.m_storeFd = hold.fd;
+        result.m_madeStore = hold.made;
 
         // Earlier versions lock the note file alone: one of them running makes this one wait.
         bool madeNote = false;
@@ -336,8 +388,16 @@ bool StoreLock::keepNote()
     if (m_noteFd < 0)
         return false;
     const std::string path = pathFor(m_storePath);
-    if (stillThere(m_noteFd, path, false))
-        return true;
+    if (stillThere(m_noteFd, path, false)) {
+        // Overwritten in place (junk, a sync tool's old copy): launches from other environments
+        // would find no writer by it. What a read returns while someone writes is mended the same.
+        std::string text(m_note.size() + 1, '\0');
+        const ssize_t n = ::pread(m_noteFd, text.data(), text.size(), 0);
+        struct stat info = {};
+        if (::fstat(m_noteFd, &info) == 0 && (info.st_mode & 077) != 0)
+            ::fchmod(m_noteFd, 0600);
+        return (n >= 0 && std::string_view(text.data(), size_t(n)) == m_note) || writeNote(m_noteFd, m_note);
+    }
     // Gone or replaced (a cleaning script, a sync tool): ours again, unless another program
     // holds what lies there now.
     bool made = false;
@@ -354,6 +414,45 @@ bool StoreLock::keepNote()
     ::close(m_noteFd);
     m_noteFd = fd;
     m_madeNote = m_madeNote || made;
+    return true;
+}
+
+bool StoreLock::relock(bool create)
+{
+    if (m_noteFd < 0)
+        return false;
+    m_busy = false;
+    m_error.clear();
+    if (m_storeFd >= 0 && stillThere(m_storeFd, m_storePath, true))
+        return keepNote();
+    const StoreHold hold = holdStore(m_storePath, create);
+    switch (hold.outcome) {
+    case StoreHold::Outcome::busy: {
+        m_busy = true;
+        const std::optional<Note> holder = readNote(m_storePath);
+        m_error = holder ? "another Grumblix (process " + std::to_string(holder->pid) + ") writes to it"
+                         : std::string("another Grumblix writes to it");
+        return false;
+    }
+    case StoreHold::Outcome::moved:
+        m_error = m_storePath + " keeps being replaced by another program";
+        return false;
+    case StoreHold::Outcome::failed:
+        m_error = m_storePath + " " + hold.error;
+        return false;
+    case StoreHold::Outcome::held:
+    case StoreHold::Outcome::unlockable:
+        break;
+    }
+    if (m_storeFd >= 0)
+        ::close(m_storeFd);
+    m_storeFd = hold.fd;
+    // Past the start: what abandon() would remove is the user's store by now.
+    m_madeStore = false;
+    if (!keepNote()) {
+        m_error = "its lock file " + pathFor(m_storePath) + " cannot be put back";
+        return false;
+    }
     return true;
 }
 

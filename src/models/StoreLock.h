@@ -14,6 +14,11 @@
 // folder), so a launch from an environment without the desktop's runtime folder (cron, su -,
 // sudo -u) finds it by way of the store. Plain C++: the launcher reads the note too.
 //
+// The store file itself removed or replaced while the writer runs (a restored backup, a folder
+// removed) holds no lock: a second program started then could take the new file. So the writer
+// takes the lock of what lies at the path before it writes there (relock()), and writes nothing to
+// a file that another program took first.
+//
 // A process must not close a descriptor of the store while SQLite has it open: that drops SQLite's
 // own locks. So the writer keeps its lock until its last connection is closed, and only a process
 // that does not have the store open probes it (acquire() when busy, readNote()).
@@ -59,10 +64,16 @@ public:
     // Notes this process as the writer, reachable at `address`; false when the lock is not held
     // or the note could not be written.
     bool note(const std::string &address);
-    bool isNoted() const { return !m_note.empty(); }
     // Puts the note file back, locked and with the last note, when something removed or replaced
-    // it; false when it could not. The writer's lock on the store never depended on it.
+    // it or wrote over it; false when it could not. The writer's lock on the store never depended
+    // on it.
     bool keepNote();
+    // Takes the writer's lock of the file that lies at the store's path now, after another program
+    // removed the one it held (made, 0600 and empty, when missing and `create`) or put another in
+    // its place, and puts the note file back beside it: else a second writer could take the new
+    // file. False when another program holds that file (isBusy()) or it cannot be used (error()).
+    // Its descriptor of the old file goes: only once the store's connections to it are closed.
+    bool relock(bool create);
     // Lets go of the lock for a start that goes no further: what acquire() made is removed, the
     // store file only while nothing has been written to it.
     void abandon();

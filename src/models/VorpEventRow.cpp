@@ -206,6 +206,25 @@ Fields changedFields(const VorpEvent &a, const VorpEvent &b)
     return mask;
 }
 
+void copyFields(VorpEvent &to, const VorpEvent &from, Fields fields)
+{
+    const auto has = [&](EventField field) { return (fields & fieldBit(field)) != 0; };
+    if (has(EventField::uuid))
+        to.uuid = from.uuid;
+    if (has(EventField::timestamp))
+        to.timestamp = from.timestamp;
+    if (has(EventField::appName))
+        to.appName = from.appName;
+    if (has(EventField::bundleIdentifier))
+        to.bundleIdentifier = from.bundleIdentifier;
+    if (has(EventField::triggerKey))
+        to.triggerKey = from.triggerKey;
+    if (has(EventField::note))
+        to.note = from.note;
+    if (has(EventField::sourceRaw))
+        to.sourceRaw = from.sourceRaw;
+}
+
 std::shared_ptr<const StoredBytes> keptUnreadable(const std::shared_ptr<const StoredBytes> &unreadable,
                                                   Fields changed)
 {

@@ -26,6 +26,8 @@ inline constexpr Fields inserted = 1u << eventFieldCount;
 
 // The fields in which two versions of a record differ.
 Fields changedFields(const VorpEvent &a, const VorpEvent &b);
+// Gives `to` the values `from` has in `fields` (not `inserted`).
+void copyFields(VorpEvent &to, const VorpEvent &from, Fields fields);
 
 // The stored bytes kept for the columns `changed` did not change.
 std::shared_ptr<const StoredBytes> keptUnreadable(const std::shared_ptr<const StoredBytes> &unreadable,

@@ -80,13 +80,21 @@ Shell::Locations Shell::standardLocations()
 
 void Shell::tellStoreUnwritable(const QString &path, const QString &error)
 {
-    auto *box =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("Grumblix"),
-                        QStringLiteral("Grumblix cannot save to its store at %1: %2\n\nWhat you log now "
-                                       "is kept only while Grumblix runs: the store does not take it.")
-                            .arg(path, error));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    // True of every way of logging while it lasts: a launch is told that nothing was logged, and
+    // what is logged here waits in memory.
+    const QString text =
+        QStringLiteral("Grumblix cannot save to its store at %1: %2.\n\nUntil the store takes "
+                       "changes again, what you log with the shortcut, the tray or the "
+                       "dashboard is kept only while Grumblix runs, and a grumblix://log "
+                       "launch logs nothing and says so.")
+            .arg(path, error);
+    if (m_unwritable) {
+        m_unwritable->setText(text);
+        return;
+    }
+    m_unwritable = new QMessageBox(QMessageBox::Warning, QStringLiteral("Grumblix"), text);
+    m_unwritable->setAttribute(Qt::WA_DeleteOnClose);
+    m_unwritable->open();
 }
 
 QStringList Shell::urlsIn(const QStringList &arguments)
@@ -101,17 +109,22 @@ QStringList Shell::urlsIn(const QStringList &arguments)
 
 bool Shell::build(const Locations &locations, Platform platform, StoreLock storeLock)
 {
-    m_prefs = std::make_unique<Prefs>(locations.preferences);
-
-    QString error;
-    std::unique_ptr<Store> store = AppModel::openStore(locations.store, &error, std::move(storeLock));
-    if (!store) {
-        const QString message = QStringLiteral("Could not open the Grumblix store: ") + error;
+    const auto fatal = [this](const QString &message) {
         if (m_fatalReport)
             m_fatalReport(message);
         reportFatal(message);
         return false;
-    }
+    };
+    // Nothing is read from or written to a folder that another user could have put in its place.
+    if (const QString refused = Prefs::ownershipProblem(locations.preferences); !refused.isEmpty())
+        return fatal(QStringLiteral("Could not open the Grumblix settings: ") + refused);
+    m_prefs = std::make_unique<Prefs>(locations.preferences);
+
+    QString error;
+    std::unique_ptr<Store> store = AppModel::openStore(locations.store, &error, std::move(storeLock));
+    if (!store)
+        return fatal(QStringLiteral("Could not open the Grumblix store: ") + error);
+    store->watch();
 
     m_platform = std::move(platform);
     buildServices();
@@ -251,6 +264,10 @@ HandOver::Reply Shell::start(const QStringList &arguments, const std::function<v
                 : QByteArray());
     });
     connect(m_model.get(), &AppModel::storeUnwritable, this, &Shell::tellStoreUnwritable);
+    connect(m_model.get(), &AppModel::storeWritable, this, [this] {
+        if (m_unwritable)
+            m_unwritable->close();
+    });
     m_model->bootstrap(arguments);
     // Without a tray the program would be invisible: the dashboard stands in for the icon at once,
     // or, at login, once the panel had its time to come up.

@@ -5,6 +5,7 @@
 #include "shell/Platform.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@ class GlobalHotKeyAdapter;
 class HotKeyService;
 class HUDController;
 class NotificationService;
+class QMessageBox;
 class Prefs;
 class QuitQuestion;
 class SoundService;
@@ -48,10 +50,11 @@ public:
     explicit Shell(QObject *parent = nullptr);
     ~Shell() override;
 
-    // False when the store cannot be opened: "Could not open the Grumblix store: …" then goes to
-    // the fatal report, to stderr and, with a display, into a message box, the file is left as it
-    // was, and nothing after the preferences is built. `storeLock`: the store's writer lock when
-    // the caller took it already (see Store::open).
+    // False when the settings or the store cannot be opened ("Could not open the Grumblix
+    // settings: …", "Could not open the Grumblix store: …", also when their folder or file is not
+    // the user's own): the message then goes to the fatal report, to stderr and, with a display,
+    // into a message box, the files are left as they were, and nothing after the preferences is
+    // built. `storeLock`: the store's writer lock when the caller took it already (see Store::open).
     bool build(const Locations &locations, Platform platform, StoreLock storeLock = {});
     // Told the fatal message before the message box waits for the user.
     void setFatalReport(std::function<void(const QString &message)> report);
@@ -83,6 +86,7 @@ public:
     void end();
 
 private:
+    // Shown until a save succeeds again.
     void tellStoreUnwritable(const QString &path, const QString &error);
     // What a launch that stored something (the log tick moved past `tickBefore`; its incidents from
     // `mark` on) is told: done once it is on disk, kept while only a full disk stops it, refused
@@ -97,6 +101,7 @@ private:
 
     std::function<void(const QString &)> m_fatalReport;
     bool m_ended = false;
+    QPointer<QMessageBox> m_unwritable;
     std::unique_ptr<Prefs> m_prefs;
     Platform m_platform;
     std::unique_ptr<Appearance> m_appearance;

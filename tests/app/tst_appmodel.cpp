@@ -68,6 +68,8 @@ private Q_SLOTS:
     void retriesFollowTheCause_data();
     void retriesFollowTheCause();
     void aRowWrittenBehindTheModelsBackIsNeverReplaced();
+    void whatTheStoreMendedIsToldOnce_data();
+    void whatTheStoreMendedIsToldOnce();
 
 private:
     void makeModel();
@@ -1111,4 +1113,70 @@ void TestAppModel::freshStoreAndItsFoldersArePrivate()
 }
 
 QTEST_GUILESS_MAIN(TestAppModel)
+// Another program changed the store's files: the log that met it is saved all the same, the user is
+// told once what happened (a line for the Data card and a desktop notice) and the views count
+// again when the store read in another file.
+void TestAppModel::whatTheStoreMendedIsToldOnce_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<int>("incidents"); // after the log
+    QTest::newRow("journal removed") << "wal"
+                                     << "At 15:00 another program removed the journal beside %1. Grumblix "
+                                        "moved all it held into the store and began a new journal: nothing "
+                                        "was lost."
+                                     << 3;
+    QTest::newRow("a copy restored")
+        << "copy"
+        << "At 15:00 another file took the place of %1, a restored copy perhaps. Grumblix read it in and "
+           "keeps what you log in it from now on, with the 1 change made since added to it."
+        << 2;
+    QTest::newRow("store removed")
+        << "store"
+        << "At 15:00 %1 had been removed or emptied. Grumblix wrote it anew with the "
+           "3 incidents it holds."
+        << 3;
+}
+
+void TestAppModel::whatTheStoreMendedIsToldOnce()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, told);
+    QFETCH(int, incidents);
+    told.replace(QStringLiteral("At 15:00"),
+                 QStringLiteral("At ") + QLocale().toString(QTime(15, 0), QLocale::ShortFormat));
+    m_model->bootstrap({QStringLiteral("grumblix")});
+    const QString path = m_model->store().path();
+    log(1, m_now);
+    QVERIFY(m_model->store().checkpoint());
+    const QString copy = m_dir->filePath(QStringLiteral("copy.store"));
+    QVERIFY(QFile::copy(path, copy));
+    log(1, m_now);
+    if (change == QLatin1String("wal"))
+        QVERIFY(QFile::remove(path + QStringLiteral("-wal")));
+    else if (change == QLatin1String("store"))
+        QVERIFY(QFile::remove(path));
+    else
+        QCOMPARE(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+    m_fakes->journal.notices.clear();
+    QSignalSpy toldChanged(m_model.get(), &AppModel::storeNoticesChanged);
+    const int tick = m_model->logTick();
+
+    const VorpEvent logged =
+        m_model->log(EventSource::url, AppContext{}, std::nullopt, QStringLiteral("last"));
+    QCOMPARE(m_model->allEvents().size(), incidents);
+    QCOMPARE(StoredRecords::events(path).size(), incidents);
+    QCOMPARE(m_model->store().event(logged.id)->note, std::optional(QStringLiteral("last")));
+    QCOMPARE(m_model->storeNotices(), QStringList{told.arg(path)});
+    QCOMPARE(toldChanged.count(), 1);
+    QCOMPARE(m_fakes->journal.notices.size(), 1);
+    QCOMPARE(m_fakes->journal.notices.first(),
+             std::pair(QStringLiteral("Grumblix mended its store"), told.arg(path)));
+    QVERIFY(m_model->logTick() > tick);
+
+    log(1, m_now);
+    QCOMPARE(m_model->storeNotices().size(), 1);
+    QCOMPARE(m_fakes->journal.notices.size(), 1);
+}
+
 #include "tst_appmodel.moc"

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void missingFolderIsCreated();
     void aFullDiskStopsOnlyAStoreItCannotMake_data();
     void aFullDiskStopsOnlyAStoreItCannotMake();
+    void aFolderAnotherUserPlantedStopsWithMessage_data();
+    void aFolderAnotherUserPlantedStopsWithMessage();
 };
 
 namespace {
@@ -135,6 +137,42 @@ void TestStoreFailure::aFullDiskStopsOnlyAStoreItCannotMake()
                  stderrText.startsWith(
                      QStringLiteral("Could not open the Grumblix store: database or disk is full")),
              qPrintable(stderrText));
+}
+
+void TestStoreFailure::aFolderAnotherUserPlantedStopsWithMessage_data()
+{
+    QTest::addColumn<QString>("folder"); // under the data home
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the settings folder")
+        << "config/Grumblix"
+        << "Could not open the Grumblix settings: the folder %1 belongs to another user (uid 65534)";
+    QTest::newRow("the store folder")
+        << "Grumblix"
+        << "Could not open the Grumblix store: the folder %1 belongs to another user (uid 65534)";
+}
+
+// Where the data or config home lets another user make "Grumblix" (a shared or open folder), what
+// they planted is neither read nor written: the start stops and says which folder and why.
+void TestStoreFailure::aFolderAnotherUserPlantedStopsWithMessage()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    if (::geteuid() != 0)
+        QSKIP("only root can give a folder to another user");
+    QTemporaryDir dir;
+    const QString planted = dir.filePath(folder);
+    QVERIFY(QDir().mkpath(planted));
+    QVERIFY(QFile::setPermissions(planted, QFileDevice::Permissions(0x7777)));
+    QCOMPARE(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+
+    QProcess *child = startChild(dir.path(), this);
+    QVERIFY(child->waitForFinished(10000));
+    QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+    QVERIFY(child->exitCode() != 0);
+    const QString stderrText = QString::fromUtf8(child->readAllStandardError());
+    QVERIFY2(stderrText.startsWith(message.arg(planted)), qPrintable(stderrText));
+    QCOMPARE(QDir(planted).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("Grumblix/Grumblix.store"))));
 }
 
 int main(int argc, char **argv)

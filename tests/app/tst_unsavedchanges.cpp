@@ -21,6 +21,7 @@ private Q_SLOTS:
     void tellsWhatWaitsAndWhy();
     void triesAgainLaterAndLaterUntilThereIsRoom();
     void aFailureNoTryMendsIsToldOnceAndNotTriedAgain();
+    void anUnwritableStoreIsToldUntilASaveSucceeds();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -215,6 +216,42 @@ void TestUnsavedChanges::aFailureNoTryMendsIsToldOnceAndNotTriedAgain()
     QCOMPARE(m_unsaved->retryDelay(), std::nullopt);
     QCOMPARE(m_unsaved->told().count, 2);
     QVERIFY(m_unsaved->told().until.isEmpty());
+}
+
+// What was told of a store that does not take changes holds until a save succeeds: then it is
+// taken back, and a later failure is told again.
+void TestUnsavedChanges::anUnwritableStoreIsToldUntilASaveSucceeds()
+{
+    const auto takeNextId = [&](const char *sql) {
+        sqlite3 *other = nullptr;
+        const bool ok = sqlite3_open(m_store->path().toUtf8(), &other) == SQLITE_OK &&
+                        sqlite3_exec(other, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(other);
+        return ok;
+    };
+    const QByteArray taken = "INSERT INTO VorpEvent (rowid, uuid, timestamp, sourceRaw) VALUES (" +
+                             QByteArray::number(m_store->nextEventId()) +
+                             ", 'c0ffee00-0000-4000-8000-0000000000ff', 1, 'url')";
+    QVERIFY(takeNextId(taken.constData()));
+    QSignalSpy unwritable(m_unsaved.get(), &UnsavedChanges::unwritable);
+    QSignalSpy writable(m_unsaved.get(), &UnsavedChanges::writable);
+    logOne();
+    QCOMPARE(unwritable.count(), 1);
+    QCOMPARE(writable.count(), 0);
+
+    QVERIFY(takeNextId("DELETE FROM VorpEvent"));
+    QVERIFY(m_store->save());
+    QCOMPARE(writable.count(), 1);
+    QCOMPARE(m_unsaved->told().count, 0);
+    logOne();
+    QCOMPARE(writable.count(), 1);
+
+    const QByteArray again = "INSERT INTO VorpEvent (rowid, uuid, timestamp, sourceRaw) VALUES (" +
+                             QByteArray::number(m_store->nextEventId()) +
+                             ", 'c0ffee00-0000-4000-8000-0000000000fe', 1, 'url')";
+    QVERIFY(takeNextId(again.constData()));
+    logOne();
+    QCOMPARE(unwritable.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestUnsavedChanges)

@@ -229,6 +229,7 @@ private Q_SLOTS:
     void exportOutlivesThePage();
     void eraseCountsAtThePress();
     void demoDataAddsAndRemoves();
+    void dataCardSaysWhatTheStoreMended();
 };
 
 void TestSettingsView::initTestCase()
@@ -1077,6 +1078,21 @@ void TestSettingsView::demoDataAddsAndRemoves()
     click(view.dataCard()->removeDemoButton());
     QCOMPARE(demoCount(), 0);
     QCOMPARE(rig.f.model->allEvents().size(), 1);
+}
+
+// A line at the foot of the card, there only once the store had something to mend.
+void TestSettingsView::dataCardSaysWhatTheStoreMended()
+{
+    Rig rig;
+    rig.f.seed(rig.f.now.addSecs(-60));
+    SettingsView &view = rig.build();
+    ThemedLabel *line = view.dataCard()->storeNotices();
+    QVERIFY(!line->isVisibleTo(view.dataCard()));
+    QVERIFY(QFile::remove(rig.f.model->store().path() + QStringLiteral("-wal")));
+    rig.f.model->log(EventSource::dashboard, AppContext{});
+    QVERIFY(line->isVisibleTo(view.dataCard()));
+    QCOMPARE(rig.f.model->storeNotices().size(), 1);
+    QCOMPARE(line->text(), rig.f.model->storeNotices().first());
 }
 
 void TestSettingsView::recorderRingOnlyWhenTabbedTo_data()

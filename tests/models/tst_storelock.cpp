@@ -1,8 +1,10 @@
 #include "models/PrivateFiles.h"
 #include "models/Store.h"
 #include "models/StoreLock.h"
+#include "support/StoredRecords.h"
 #include "support/Unprivileged.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -83,6 +85,9 @@ private Q_SLOTS:
     void aReadOnlyStoreIsHeldToo();
     void theWriterPutsItsNoteBack_data();
     void theWriterPutsItsNoteBack();
+    void theWriterLocksWhatTakesTheStoresPlace_data();
+    void theWriterLocksWhatTakesTheStoresPlace();
+    void aStoreAnotherWriterTookIsNotWrittenOver();
 
 private:
     QString storePath() const { return m_dir->filePath(QStringLiteral("Grumblix.store")); }
@@ -425,13 +430,16 @@ void TestStoreLock::aReadOnlyStoreIsHeldToo()
     QCOMPARE(probe(storePath()), 0);
 }
 
-// Launches from other environments find the writer by its note: removed or replaced, the running
-// writer puts it back.
+// Launches from other environments find the writer by its note: removed, replaced or written over,
+// the running writer puts it back.
 void TestStoreLock::theWriterPutsItsNoteBack_data()
 {
     QTest::addColumn<QString>("change");
     QTest::newRow("removed") << "remove";
     QTest::newRow("replaced by a stale one") << "stale";
+    QTest::newRow("written over with junk") << "junk";
+    QTest::newRow("written over with junk of its own length") << "same length";
+    QTest::newRow("opened to others") << "mode";
 }
 
 void TestStoreLock::theWriterPutsItsNoteBack()
@@ -442,7 +450,23 @@ void TestStoreLock::theWriterPutsItsNoteBack()
     const StoreLock::Note noted{::getpid(), "/run/user/1000/grumblix.socket"};
     std::unique_ptr<Store> store = Store::open(storePath(), nullptr, std::move(lock));
     QVERIFY(store);
-    QVERIFY(QFile::remove(notePath()));
+    store->watch();
+    if (change == QLatin1String("junk") || change == QLatin1String("same length")) {
+        // In place: the same file, so nothing about the folder changes.
+        QFile file(notePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 length = file.size();
+        QVERIFY(file.resize(0));
+        file.write(change == QLatin1String("junk") ? QByteArray("\x01\x02 not a note")
+                                                   : QByteArray(length, 'x'));
+        file.close();
+        QCOMPARE(StoreLock::readNote(encoded(storePath())), std::nullopt);
+    } else if (change == QLatin1String("mode")) {
+        QVERIFY(::chmod(QFile::encodeName(notePath()).constData(), 0666) == 0);
+        QCOMPARE(StoreLock::readNote(encoded(storePath())), std::nullopt);
+    } else {
+        QVERIFY(QFile::remove(notePath()));
+    }
     if (change == QLatin1String("stale")) {
         const QString stale = m_dir->filePath(QStringLiteral("stale"));
         QFile file(stale);
@@ -457,6 +481,71 @@ void TestStoreLock::theWriterPutsItsNoteBack()
     store.reset();
     // The note goes with the writer.
     QCOMPARE(StoreLock::readNote(encoded(storePath())), std::nullopt);
+}
+
+// The store's own file removed or replaced while its writer runs, its note with it: the writer takes
+// the lock of what lies at the path before it writes there, so a second writer started meanwhile is
+// refused.
+void TestStoreLock::theWriterLocksWhatTakesTheStoresPlace_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("the folder removed") << "folder";
+    QTest::newRow("a copy restored over it") << "copy";
+}
+
+void TestStoreLock::theWriterLocksWhatTakesTheStoresPlace()
+{
+    QFETCH(QString, change);
+    auto store = Store::open(storePath());
+    QVERIFY(store);
+    VorpEvent event = VorpEvent::make(QDateTime::currentDateTimeUtc(), {}, {}, {}, {}, EventSource::url);
+    store->insert(event);
+    QVERIFY(store->save() && store->checkpoint());
+    if (change == QLatin1String("folder")) {
+        QVERIFY(QDir(m_dir->path()).removeRecursively());
+    } else {
+        const QString copy = m_dir->filePath(QStringLiteral("copy.store"));
+        QVERIFY(QFile::copy(storePath(), copy));
+        QVERIFY(QFile::remove(notePath()));
+        QCOMPARE(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(storePath()).constData()),
+                 0);
+    }
+    VorpEvent next = VorpEvent::make(QDateTime::currentDateTimeUtc(), {}, {}, {}, {}, EventSource::url);
+    store->insert(next);
+    QVERIFY(store->save());
+    QCOMPARE(probe(storePath()), 1);
+    QVERIFY(QFileInfo::exists(notePath()));
+}
+
+// Another writer made the store anew first: the one that held the old store does not write over it,
+// and writes the store anew once that writer has gone.
+void TestStoreLock::aStoreAnotherWriterTookIsNotWrittenOver()
+{
+    auto store = Store::open(storePath());
+    QVERIFY(store);
+    const auto log = [&] {
+        VorpEvent event = VorpEvent::make(QDateTime::currentDateTimeUtc(), {}, {}, {}, {}, EventSource::url);
+        store->insert(event);
+    };
+    log();
+    QVERIFY(store->save());
+    QVERIFY(QDir(m_dir->path()).removeRecursively());
+    QVERIFY(QDir().mkpath(m_dir->path()));
+    QVERIFY(startHolder());
+
+    log();
+    QString error;
+    QVERIFY(!store->save(&error));
+    QVERIFY2(error.contains(QLatin1String("another Grumblix (process")), qPrintable(error));
+    QCOMPARE(QFileInfo(storePath()).size(), 0);
+    QCOMPARE(store->lastSaveCause(), Store::SaveCause::locked);
+    QVERIFY(store->hasPendingChanges());
+
+    m_holder->kill();
+    m_holder->waitForFinished();
+    QVERIFY2(store->save(&error), qPrintable(error));
+    QCOMPARE(StoredRecords::events(storePath()).size(), 2);
+    QCOMPARE(probe(storePath()), 1);
 }
 
 int main(int argc, char **argv)

@@ -443,15 +443,43 @@ void TestShell::aLaunchTheStoreDoesNotTakeLogsNothing()
     QCOMPARE(model.todayCount(), 1);
     QVERIFY(model.logTick() > tick + 2);
 
-    // Once the obstacle goes, the press is saved, and the launch's incidents never are.
+    // Where no later try can mend it, a box says so, true of the press (kept while Grumblix runs)
+    // and of the launch (nothing logged).
+    const auto shownBox = [] {
+        QMessageBox *shown = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+                shown = box;
+        }
+        return shown;
+    };
+    const bool unmendable = obstacle == QLatin1String("table") || obstacle == QLatin1String("rowid");
+    QCOMPARE(bool(shownBox()), unmendable);
+    if (unmendable) {
+        const QString text = shownBox()->text();
+        QVERIFY2(text.startsWith(QStringLiteral("Grumblix cannot save to its store at %1: ").arg(path)) &&
+                     text.contains(error) &&
+                     text.contains(QLatin1String("what you log with the shortcut, the tray or the dashboard "
+                                                 "is kept only while Grumblix runs, and a grumblix://log "
+                                                 "launch logs nothing")),
+                 qPrintable(text));
+    }
+
+    // Once the obstacle goes, the press is saved, the launch's incidents never are, and the box goes.
     if (obstacle == QLatin1String("lock"))
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    else if (obstacle == QLatin1String("rowid"))
+        QCOMPARE(
+            sqlite3_exec(other, "DELETE FROM VorpEvent WHERE note = 'theirs'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+    else if (obstacle == QLatin1String("table"))
+        QCOMPARE(sqlite3_exec(other, "ALTER TABLE VorpEvent DROP COLUMN mood", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
     m_disk->setFull(false);
-    if (obstacle == QLatin1String("lock") || obstacle == QLatin1String("broken"))
-        QVERIFY(model.flushPendingChanges());
+    QVERIFY(model.flushPendingChanges());
     QVERIFY(!notes(StoredRecords::events(path)).contains(QStringLiteral("launch")));
-    QCOMPARE(notes(StoredRecords::events(path)).contains(QStringLiteral("pressed")),
-             obstacle == QLatin1String("lock") || obstacle == QLatin1String("broken"));
+    QVERIFY(notes(StoredRecords::events(path)).contains(QStringLiteral("pressed")));
+    QVERIFY(!shownBox());
 }
 
 void TestShell::addQuitEntries()

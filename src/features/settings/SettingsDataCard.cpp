@@ -5,6 +5,7 @@
 #include "models/Csv.h"
 #include "models/CsvExport.h"
 #include "ui/ChunkyButton.h"
+#include "ui/Fonts.h"
 #include "ui/ItemRowLayout.h"
 #include "ui/OverlayCenter.h"
 #include "ui/SaveDialog.h"
@@ -225,7 +226,8 @@ SettingsDataCard::SettingsDataCard(AppModel &model, ChooseFile chooseFile, QWidg
       m_addDemo(new ChunkyButton(QStringLiteral("Add demo data"), Theme::card, Theme::ink, true)),
       m_removeDemo(new ChunkyButton(QStringLiteral("Remove demo data"), Theme::card, Theme::ink, true)),
       m_erase(new ChunkyButton(QStringLiteral("Erase everything\u2026"), Theme::card, Theme::red, true)),
-      m_problem(problemNote())
+      m_problem(problemNote()),
+      m_storeNotices(new ThemedLabel(QString(), Fonts::rounded(11, QFont::Bold), Theme::ink, true))
 {
     auto *row = new ShareRow(10);
     row->addWidget(m_export);
@@ -237,8 +239,12 @@ SettingsDataCard::SettingsDataCard(AppModel &model, ChooseFile chooseFile, QWidg
     add(note(
         QStringLiteral("Automation: open grumblix://log?trigger=build&note=hi from a launcher, a script, "
                        "a Stream Deck or a suspicious ESP32 button.")));
+    m_storeNotices->setObjectName(QStringLiteral("storeNotices"));
+    add(m_storeNotices);
     add(new ProblemSlot(m_problem, SettingsText::exportFailed(Csv::suggestedFileName(m_model.now()),
                                                               QStringLiteral("No space left on device"))));
+    showStoreNotices();
+    connect(&m_model, &AppModel::storeNoticesChanged, this, &SettingsDataCard::showStoreNotices);
 
     connect(m_export, &QAbstractButton::clicked, this, &SettingsDataCard::exportCsv);
     connect(m_addDemo, &QAbstractButton::clicked, this, [this] { m_model.addDemoData(); });
@@ -252,6 +258,13 @@ SettingsDataCard::SettingsDataCard(AppModel &model, ChooseFile chooseFile, QWidg
         else if (job->isFinished())
             exportEnded(job);
     }
+}
+
+void SettingsDataCard::showStoreNotices()
+{
+    const QStringList notices = m_model.storeNotices();
+    m_storeNotices->setText(notices.join(QLatin1Char('\n')));
+    m_storeNotices->setVisible(!notices.isEmpty());
 }
 
 QString SettingsDataCard::suggestedPath(const QDateTime &now)

@@ -12,7 +12,8 @@ class CsvExport;
 class ThemedLabel;
 
 // The "Data" card: export every incident as CSV, add or remove demo data, erase everything after
-// a confirmation, and the automation URL.
+// a confirmation, the automation URL, and what the store mended when another program changed its
+// files.
 class SettingsDataCard : public SettingsPanel
 {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
     ChunkyButton *removeDemoButton() const { return m_removeDemo; }
     ChunkyButton *eraseButton() const { return m_erase; }
     ThemedLabel *problem() const { return m_problem; }
+    // What the store mended this run after another program changed its files; hidden while nothing.
+    ThemedLabel *storeNotices() const { return m_storeNotices; }
 
     // Where the save dialog starts: the documents folder and the dated file name for `now`.
     static QString suggestedPath(const QDateTime &now);
@@ -45,6 +48,7 @@ private:
     void follow(CsvExport *job);
     void showProgress(int percent);
     void exportEnded(CsvExport *job);
+    void showStoreNotices();
 
     AppModel &m_model;
     ChooseFile m_chooseFile;
@@ -53,4 +57,5 @@ private:
     ChunkyButton *m_removeDemo;
     ChunkyButton *m_erase;
     ThemedLabel *m_problem;
+    ThemedLabel *m_storeNotices;
 };
