@@ -23,6 +23,7 @@
 #include "platform/HotKeyBackend.h"
 #include "platform/Notifier.h"
 #include "platform/ProcessEnd.h"
+#include "platform/TrayHosts.h"
 #include "platform/XdgAutostart.h"
 #include "services/ActiveAppService.h"
 #include "services/HotKeyService.h"
@@ -268,12 +269,16 @@ HandOver::Reply Shell::start(const QStringList &arguments, const std::function<v
         if (m_unwritable)
             m_unwritable->close();
     });
-    m_model->bootstrap(arguments);
-    // Without a tray the program would be invisible: the dashboard stands in for the icon at once,
-    // or, at login, once the panel had its time to come up.
-    m_statusItem->watchForTray(m_platform.trayHosts.get(), LaunchArguments::parse(arguments).autostart
-                                                               ? StatusItemController::loginTrayGraceMs
-                                                               : 0);
+    // Without a tray the program would be invisible: the dashboard stands in for the icon. At once
+    // it comes as "--dashboard" brings it, ahead of a panel asked for, which then keeps the keyboard;
+    // at login, once the panel had its time to come up.
+    const bool atLogin = LaunchArguments::parse(arguments).autostart;
+    QStringList startArguments = arguments;
+    if (!atLogin && m_platform.trayHosts && !m_platform.trayHosts->isPresent())
+        startArguments << QStringLiteral("--dashboard");
+    m_model->bootstrap(startArguments);
+    if (atLogin)
+        m_statusItem->watchForTray(m_platform.trayHosts.get(), StatusItemController::loginTrayGraceMs);
     const QStringList urls = urlsIn(arguments.mid(1));
     if (urls.isEmpty())
         return {};
