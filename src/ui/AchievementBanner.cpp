@@ -14,6 +14,14 @@ namespace {
 
 const QString kHeader = QStringLiteral("ACHIEVEMENT UNLOCKED");
 
+// Every banner there is, of every window; the GUI thread's alone.
+QList<const AchievementBanner *> &banners()
+{
+    static QList<const AchievementBanner *> all;
+    return all;
+}
+quint64 showings = 0;
+
 QFont emojiFont()
 {
     return Fonts::font(24);
@@ -33,6 +41,7 @@ AchievementBanner::AchievementBanner(const QString &emoji, const QString &title,
     : QWidget(parent), m_emoji(emoji), m_title(title), m_animation(new QVariantAnimation(this))
 {
     KitAccessible::install();
+    banners().append(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_animation->setDuration(350);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
@@ -46,6 +55,26 @@ AchievementBanner::AchievementBanner(const QString &emoji, const QString &title,
             Q_EMIT left();
         }
     });
+}
+
+AchievementBanner::~AchievementBanner()
+{
+    banners().removeOne(this);
+}
+
+bool AchievementBanner::tellsFirst() const
+{
+    for (const AchievementBanner *other : std::as_const(banners())) {
+        if (other != this && other->isVisible() && other->m_title == m_title && other->m_showing < m_showing)
+            return false;
+    }
+    return true;
+}
+
+void AchievementBanner::showEvent(QShowEvent *event)
+{
+    m_showing = ++showings;
+    QWidget::showEvent(event);
 }
 
 void AchievementBanner::setAchievement(const QString &emoji, const QString &title)

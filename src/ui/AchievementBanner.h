@@ -12,6 +12,7 @@ class AchievementBanner : public QWidget
     Q_OBJECT
 public:
     AchievementBanner(const QString &emoji, const QString &title, QWidget *parent = nullptr);
+    ~AchievementBanner() override;
     // Any achievement value with `emoji` and `title` texts.
     template<class A>
     explicit AchievementBanner(const A &achievement, QWidget *parent = nullptr)
@@ -26,6 +27,11 @@ public:
     void enter();
     void leave();
 
+    // Whether this banner is the one to be read out: the first to show of those showing its
+    // achievement now. The tray panel, the toast and the dashboard each show it at once, and a
+    // screen reader is to hear it once.
+    bool tellsFirst() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -34,6 +40,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void animateTo(qreal end);
@@ -41,5 +48,7 @@ private:
     QString m_emoji;
     QString m_title;
     qreal m_shown = 1.0;
+    // When it last showed, in the order of every banner's showing.
+    quint64 m_showing = 0;
     QVariantAnimation *m_animation;
 };

@@ -88,6 +88,26 @@ QAccessibleInterface *buttonFor(const QString &className, QAbstractButton *butto
     return nullptr;
 }
 
+// Shown the moment an achievement unlocks: a notice that is read out without taking the focus. Where
+// several windows show it at once, the others are plain text, so it is read out once.
+class BannerAccessible : public KitWidgetAccessible
+{
+public:
+    explicit BannerAccessible(AchievementBanner *banner)
+        : KitWidgetAccessible(banner, QAccessible::Notification, [](const QWidget *w) {
+              return QStringLiteral("Achievement unlocked: ") +
+                     static_cast<const AchievementBanner *>(w)->title();
+          })
+    {
+    }
+
+    QAccessible::Role role() const override
+    {
+        return static_cast<const AchievementBanner *>(widget())->tellsFirst() ? QAccessible::Notification
+                                                                              : QAccessible::StaticText;
+    }
+};
+
 QAccessibleInterface *textFor(const QString &className, QWidget *w)
 {
     const QAccessible::Role text = QAccessible::StaticText;
@@ -115,13 +135,8 @@ QAccessibleInterface *textFor(const QString &className, QWidget *w)
     }
     if (className == QLatin1String("BarRow"))
         return new KitWidgetAccessible(w, text, barRowText);
-    if (className == QLatin1String("AchievementBanner")) {
-        // Shown the moment an achievement unlocks: a notice that is read out without taking the focus.
-        return new KitWidgetAccessible(w, QAccessible::Notification, [](const QWidget *banner) {
-            return QStringLiteral("Achievement unlocked: ") +
-                   static_cast<const AchievementBanner *>(banner)->title();
-        });
-    }
+    if (className == QLatin1String("AchievementBanner"))
+        return new BannerAccessible(static_cast<AchievementBanner *>(w));
     return nullptr;
 }
 
