@@ -1,6 +1,7 @@
 #include "features/toast/HUDView.h"
 #include "models/Store.h"
 #include "support/ModelFixture.h"
+#include "support/NoticeLog.h"
 #include "support/TestSupport.h"
 #include "ui/Theme.h"
 #include "ui/TriggerGrid.h"
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void incidentWithTriggerShowsFiledChip_data();
     void incidentWithTriggerShowsFiledChip();
     void pickFilesBeforeTellingTheOwner();
+    void pickIsReadOut();
     void pickSwapsGridForChipInOneSpring();
     void hoverIsReported();
     void everyTriggerHiddenLeavesNoTiles();
@@ -132,6 +134,19 @@ void TestHUDView::pickFilesBeforeTellingTheOwner()
     QVERIFY(!view.triggerGrid()); // the chip for good
     QCOMPARE(view.filedText(),
              third.emoji + QStringLiteral("  Filed under ") + third.name + QStringLiteral(" ✓"));
+}
+
+void TestHUDView::pickIsReadOut()
+{
+    // The toast never takes the keyboard, so a reader hears the filing only as a notice.
+    const VorpEvent event = m_f->seed(m_f->now);
+    HUDView view(*m_f->model, event, {}, {});
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    TestSupport::NoticeLog log;
+    const Trigger second = view.triggerGrid()->triggers().at(1);
+    view.triggerGrid()->tiles().at(1)->click();
+    QCOMPARE(log.said(), QStringList{QStringLiteral("Filed under ") + second.name + QLatin1Char('.')});
 }
 
 void TestHUDView::pickSwapsGridForChipInOneSpring()

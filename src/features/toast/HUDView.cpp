@@ -13,6 +13,7 @@
 #include "ui/KitAccessible.h"
 #include "ui/LiveQueries.h"
 #include "ui/MiniButton.h"
+#include "ui/SpokenResults.h"
 #include "ui/SpringAnimator.h"
 #include "ui/ThemedText.h"
 #include "ui/TriggerGrid.h"
@@ -222,6 +223,8 @@ void HUDView::choose(const QString &key)
     m_chosen = key;
     showFiling();
     announce();
+    // The toast never has the keyboard, so its new name goes unheard: the filing is read out as a notice.
+    KitAccessible::announce(this, SpokenResults::filedUnder(info(m_model.allTriggers(), key).name));
     if (m_onChosen)
         m_onChosen();
 }
