@@ -138,6 +138,43 @@ void EventChunks::assign(const QList<VorpEvent> &events)
     restart();
 }
 
+void EventChunks::assign(QList<VorpEvent> &&events)
+{
+    changed();
+    m_chunks.clear();
+    m_starts.clear();
+    m_size = 0;
+    for (VorpEvent &event : events)
+        append(std::move(event));
+    events.clear();
+}
+
+void EventChunks::append(VorpEvent &&event)
+{
+    changed();
+    if (m_chunks.empty() || m_chunks.back()->size() >= size_t(chunkCapacity)) {
+        m_starts.push_back(m_size);
+        m_chunks.push_back(newChunk());
+    }
+    m_chunks.back()->push_back(std::move(event));
+    ++m_size;
+}
+
+QList<VorpEvent> EventChunks::takeAll()
+{
+    changed();
+    QList<VorpEvent> all;
+    all.reserve(m_size);
+    for (const auto &chunk : m_chunks) {
+        for (VorpEvent &event : *chunk)
+            all.append(std::move(event));
+    }
+    m_chunks.clear();
+    m_starts.clear();
+    m_size = 0;
+    return all;
+}
+
 void EventChunks::clear()
 {
     changed();

@@ -176,6 +176,12 @@ public:
 
     // Every record of `events`, in its order, replacing what was held.
     void assign(const QList<VorpEvent> &events);
+    // The same, moving the records: a list read on another thread becomes chunks there.
+    void assign(QList<VorpEvent> &&events);
+    // Adds a record at the end (a list being built, where nothing shares a chunk yet).
+    void append(VorpEvent &&event);
+    // Moves every record out into one list, leaving this empty (no snapshot may share a chunk).
+    QList<VorpEvent> takeAll();
     void clear();
     void insert(qsizetype index, const VorpEvent &event);
     void replace(qsizetype index, const VorpEvent &event);

@@ -7,8 +7,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <limits>
+#include <pthread.h>
 #include <sqlite3.h>
 
 namespace {
@@ -66,9 +68,23 @@ Store::Store(const QString &path) : m_path(path), m_db(std::make_unique<SqliteDa
     });
 }
 
-Store::~Store() = default;
+struct Store::BackgroundRead
+{
+    EventChunks events;
+    qint64 largestId = 0;
+    QString error;
+    bool ok = false;
+};
 
-std::unique_ptr<Store> Store::open(const QString &path, QString *error, StoreLock lock)
+Store::~Store()
+{
+    // A read nobody waits for any more ends early; the connection is this thread's again after.
+    m_stopReading = true;
+    if (m_reader.joinable())
+        m_reader.join();
+}
+
+std::unique_ptr<Store> Store::open(const QString &path, QString *error, StoreLock lock, Loading loading)
 {
     std::unique_ptr<Store> store(new Store(path));
     QString message;
@@ -128,8 +144,13 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *error, StoreLoc
         return failed(message);
     if (!acceptable(*store->m_db, *version, &message))
         return failed(message);
-    if (*version == schemaVersion && !store->load(&message))
-        return failed(message);
+    bool readLater = false;
+    if (*version == schemaVersion) {
+        const bool loaded =
+            loading == Loading::now ? store->load(&message) : store->loadTriggers(&message, &readLater);
+        if (!loaded)
+            return failed(message);
+    }
 
     store->configure(*store->m_db);
     if (*version < schemaVersion) {
@@ -139,6 +160,8 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *error, StoreLoc
             return failed(message);
     }
     store->recordFiles();
+    if (readLater)
+        store->startLoading();
     return store;
 }
 
@@ -294,22 +317,9 @@ bool Store::load(QString *error)
 
 bool Store::read(SqliteDatabase &db, Records *records, QString *error)
 {
-    QList<VorpEvent> &loaded = records->events;
-    if (const auto count = db.queryInt("SELECT count(*) FROM VorpEvent"))
-        loaded.reserve(*count);
-    VorpEventRow::Reader reader;
-    SqliteStatement events(db, VorpEventRow::Reader::selectAll);
-    while (events.step())
-        loaded.append(reader.read(events));
-    if (events.failed()) {
-        if (error)
-            *error = db.lastError();
+    qint64 largestId = 0;
+    if (!readEvents(db, &records->events, &largestId, error))
         return false;
-    }
-    // Rows are mostly stored in time order already; sorting here is cheaper than in SQL.
-    if (!std::is_sorted(loaded.cbegin(), loaded.cend(), eventBefore))
-        std::stable_sort(loaded.begin(), loaded.end(), eventBefore);
-
     SqliteStatement triggers(db, TriggerRow::selectAll);
     while (triggers.step())
         records->triggers.append(TriggerRow::read(triggers));
@@ -321,15 +331,148 @@ bool Store::read(SqliteDatabase &db, Records *records, QString *error)
     return true;
 }
 
+bool Store::readEvents(SqliteDatabase &db, EventChunks *events, qint64 *largestId, QString *error,
+                       const std::atomic_bool *stop)
+{
+    // Straight into chunks, in the order the rows come: they are mostly in time order already,
+    // which is checked on the way; sorting here is cheaper than in SQL.
+    VorpEventRow::Reader reader;
+    SqliteStatement rows(db, VorpEventRow::Reader::selectAll);
+    bool sorted = true;
+    qint64 largest = 0;
+    std::optional<QDateTime> latest;
+    qint64 count = 0;
+    while (rows.step()) {
+        VorpEvent event = reader.read(rows);
+        largest = std::max(largest, event.id);
+        if (latest && event.timestamp < *latest)
+            sorted = false;
+        else
+            latest = event.timestamp;
+        events->append(std::move(event));
+        if (stop && (++count & 0xfff) == 0 && stop->load(std::memory_order_relaxed))
+            return false;
+    }
+    if (rows.failed()) {
+        if (error)
+            *error = db.lastError();
+        return false;
+    }
+    if (!sorted) {
+        QList<VorpEvent> all = events->takeAll();
+        std::stable_sort(all.begin(), all.end(), eventBefore);
+        events->assign(std::move(all));
+    }
+    *largestId = largest;
+    return true;
+}
+
+bool Store::loadTriggers(QString *error, bool *hasEvents)
+{
+    QList<Trigger> triggers;
+    SqliteStatement rows(*m_db, TriggerRow::selectAll);
+    while (rows.step())
+        triggers.append(TriggerRow::read(rows));
+    if (rows.failed()) {
+        *error = m_db->lastError();
+        return false;
+    }
+    // Both look up one end of the table's b-tree: no row is read.
+    const std::optional<qint64> any = m_db->queryInt("SELECT EXISTS (SELECT 1 FROM VorpEvent)", error);
+    const std::optional<qint64> largest =
+        any ? m_db->queryInt("SELECT coalesce(max(rowid), 0) FROM VorpEvent", error) : std::nullopt;
+    if (!largest)
+        return false;
+    Records records;
+    records.triggers = std::move(triggers);
+    adopt(std::move(records));
+    // Incidents inserted while the others are read get ids past every row of the file.
+    m_nextEventId = std::max(m_nextEventId, *largest + 1);
+    *hasEvents = *any != 0;
+    return true;
+}
+
+void Store::startLoading()
+{
+    m_loading = true;
+    m_stopReading = false;
+    auto read = std::make_shared<BackgroundRead>();
+    m_read = read;
+    // The connection is the reader's until it is done: nothing here uses it meanwhile (no save,
+    // no checkpoint, no check of the files), so it is never used by two threads at once.
+    SqliteDatabase *db = m_db.get();
+    m_reader = std::thread([this, db, read] {
+        pthread_setname_np(pthread_self(), "store read");
+        read->ok = readEvents(*db, &read->events, &read->largestId, &read->error, &m_stopReading);
+        QMetaObject::invokeMethod(this, &Store::takeRead, Qt::QueuedConnection);
+    });
+}
+
+void Store::finishLoading()
+{
+    takeRead();
+}
+
+void Store::takeRead()
+{
+    if (!m_loading)
+        return;
+    m_reader.join();
+    m_loading = false;
+    const std::shared_ptr<BackgroundRead> read = std::exchange(m_read, nullptr);
+    m_db->setBusyTimeout(m_busyTimeout);
+    if (!read->ok) {
+        m_loadError = read->error.isEmpty() ? QStringLiteral("the incidents could not be read") : read->error;
+        Q_EMIT loadFailed(m_loadError);
+        return;
+    }
+    m_nextEventId = std::max(m_nextEventId, read->largestId + 1);
+    mergeRead(std::move(read->events));
+    Q_EMIT changed();
+    // What was kept meanwhile goes to the file now, and a file another program changed meanwhile
+    // is mended first, as before any save.
+    save();
+    if (std::exchange(m_watchWhenLoaded, false))
+        watch();
+    Q_EMIT loaded();
+}
+
+void Store::mergeRead(EventChunks read)
+{
+    // Every incident held now was inserted while the file's were read: none is in the file yet.
+    const EventSnapshot inserted = m_events.snapshot();
+    m_dirtyEvents.clear();
+    m_events = std::move(read);
+    const QSignalBlocker quiet(this);
+    for (const ChangeWhileLoading &change : std::exchange(m_changesWhileLoading, {})) {
+        switch (change.kind) {
+        case ChangeWhileLoading::Kind::removeAll:
+            removeAllEvents();
+            break;
+        case ChangeWhileLoading::Kind::removeSource:
+            removeEventsFrom(change.text);
+            break;
+        case ChangeWhileLoading::Kind::replaceKey:
+            replaceTriggerKey(change.text, change.replacement);
+            break;
+        }
+    }
+    for (const VorpEvent &event : inserted) {
+        placeEvent(event);
+        m_dirtyEvents.insert(event.id, VorpEventRow::inserted);
+    }
+    ++m_rewrites;
+}
+
 void Store::adopt(Records records)
 {
     ++m_rewrites;
     // Ids only grow, also past those of records that were here before.
-    for (const VorpEvent &event : std::as_const(records.events))
+    for (const VorpEvent &event : records.events.snapshot())
         m_nextEventId = std::max(m_nextEventId, event.id + 1);
     for (const Trigger &trigger : std::as_const(records.triggers))
         m_nextTriggerId = std::max(m_nextTriggerId, trigger.id + 1);
-    m_events.assign(records.events);
+    m_events = std::move(records.events);
     m_triggers = std::move(records.triggers);
     m_dirtyEvents.clear();
     m_deletedEvents.clear();
@@ -531,6 +674,8 @@ int Store::removeEventsIf(const std::function<bool(const VorpEvent &)> &predicat
 
 int Store::removeAllEvents()
 {
+    if (m_loading)
+        m_changesWhileLoading.append({ChangeWhileLoading::Kind::removeAll, QString(), std::nullopt});
     const qsizetype removed = m_events.size();
     if (removed == 0)
         return 0;
@@ -556,6 +701,8 @@ int Store::removeAllEvents()
 
 int Store::removeEventsFrom(const QString &source)
 {
+    if (m_loading)
+        m_changesWhileLoading.append({ChangeWhileLoading::Kind::removeSource, source, std::nullopt});
     // An unsaved edit of a row's source leaves the file's row another source than the one shown,
     // which a statement by source would misjudge: such a removal goes row by row.
     for (const quint8 fields : std::as_const(m_dirtyEvents)) {
@@ -605,6 +752,8 @@ int Store::removeUnsavedEventsFrom(qint64 firstId)
 
 int Store::replaceTriggerKey(const QString &key, const std::optional<QString> &replacement)
 {
+    if (m_loading)
+        m_changesWhileLoading.append({ChangeWhileLoading::Kind::replaceKey, key, replacement});
     const auto affected = [&](const VorpEvent &event) {
         return event.triggerKey == key && event.triggerKey != replacement;
     };
@@ -625,7 +774,8 @@ int Store::replaceTriggerKey(const QString &key, const std::optional<QString> &r
 bool Store::hasPendingChanges() const
 {
     return !m_dirtyEvents.isEmpty() || !m_deletedEvents.isEmpty() || !m_sweeps.isEmpty() ||
-           !m_newTriggers.isEmpty() || !m_dirtyTriggers.isEmpty() || !m_deletedTriggers.isEmpty();
+           !m_newTriggers.isEmpty() || !m_dirtyTriggers.isEmpty() || !m_deletedTriggers.isEmpty() ||
+           !m_changesWhileLoading.isEmpty();
 }
 
 Store::PendingChanges Store::pendingChanges() const
@@ -647,7 +797,9 @@ Store::PendingChanges Store::pendingChanges() const
 void Store::setBusyTimeout(int milliseconds)
 {
     m_busyTimeout = milliseconds;
-    m_db->setBusyTimeout(milliseconds);
+    // The reader has the connection; it gets the timeout back with it.
+    if (!m_loading)
+        m_db->setBusyTimeout(milliseconds);
 }
 
 bool Store::reopenIfReadOnly()
@@ -687,7 +839,7 @@ void Store::takeBackSideFiles() const
 
 bool Store::checkpoint()
 {
-    if (!m_db->isOpen() || m_db->isReadOnly())
+    if (m_loading || !m_loadError.isEmpty() || !m_db->isOpen() || m_db->isReadOnly())
         return false;
     // TRUNCATE empties the -wal, so the store file alone holds every saved record.
     return m_db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
@@ -695,6 +847,8 @@ bool Store::checkpoint()
 
 void Store::close()
 {
+    // What was kept while the incidents were read is written first (with them in).
+    finishLoading();
     m_checkpointTimer.stop();
     m_filesCheck.stop();
     checkpoint();
@@ -727,6 +881,13 @@ QString Store::lastSaveError() const
 
 bool Store::save(QString *error)
 {
+    // Nothing is written before the file's incidents are in, nor into a file they could not be
+    // read from; neither is a failure to tell (see isLoading()).
+    if (m_loading || !m_loadError.isEmpty()) {
+        if (error)
+            *error = m_loading ? QStringLiteral("the store is still being read") : m_loadError;
+        return false;
+    }
     const auto succeed = [&] {
         m_lastFailure = SaveFailure::none;
         m_lastCause = SaveCause::none;

@@ -11,8 +11,10 @@
 #include <QObject>
 #include <QSet>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class SqliteDatabase;
 
@@ -25,11 +27,23 @@ class SqliteDatabase;
 // sure that the files its connection writes are still the ones at the path, and mends what another
 // program changed meanwhile (see Mend). Reading is apart from the rest: read() takes the records
 // from a connection and touches nothing of the store, adopt() makes them the store's.
+//
+// The incidents of a large file take a while to read: open() may leave that to a thread of its own
+// (Loading::inBackground) and hand over a store that is usable at once, see isLoading().
 class Store : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int schemaVersion = 1;
+
+    // How open() takes the file's incidents: read before it returns, or by a thread of their own
+    // while the caller goes on. Everything else (what the file is, its lock, its triggers) is
+    // decided before open() returns either way.
+    enum class Loading
+    {
+        now,
+        inBackground,
+    };
 
     // Opens the file, creating it (not its folder) when missing. Returns null with *error set when
     // the file is not a store this program can use, another program writes to it, or it or its
@@ -38,7 +52,8 @@ public:
     // left beside a store restored over it), is set aside (see mends()). The store is this
     // process's to write for as long as it lives: it holds the file's writer lock (see StoreLock),
     // `lock` when that is held already.
-    static std::unique_ptr<Store> open(const QString &path, QString *error = nullptr, StoreLock lock = {});
+    static std::unique_ptr<Store> open(const QString &path, QString *error = nullptr, StoreLock lock = {},
+                                       Loading loading = Loading::now);
     // The writer lock of the store at `path` (its folder must exist), taken only when the file is
     // missing or one open() would use, so nothing is made beside a file it refuses. Not held
     // otherwise: busy when another program writes the store.
@@ -46,6 +61,17 @@ public:
     ~Store() override;
 
     QString path() const;
+
+    // While the file's incidents are read in the background: events() holds only the incidents
+    // inserted since, the triggers are all there, and every change is kept, to be made on the
+    // incidents read as well (a removal of many, a trigger's key filed elsewhere). Nothing is
+    // written meanwhile: save() writes nothing and returns false without a signal, and the store
+    // saves by itself once the read is in, before loaded().
+    bool isLoading() const { return m_loading; }
+    // Waits for the background read and takes it in, as its end would (nothing while none runs).
+    void finishLoading();
+    // Why the background read failed: the store is then unusable and writes nothing at all.
+    QString loadError() const { return m_loadError; }
 
     // Incidents by timestamp ascending (ties in insertion order), as a snapshot that later changes
     // leave as it is (see EventSnapshot); triggers by sortOrder ascending.
@@ -162,12 +188,16 @@ public:
     // The records of a store, as read from its file.
     struct Records
     {
-        QList<VorpEvent> events;
+        EventChunks events;
         QList<Trigger> triggers;
     };
     // Reads every record through `db`; false (and *error) when a row cannot be read. Touches no
     // store, so it may run on any thread that owns `db`.
     static bool read(SqliteDatabase &db, Records *records, QString *error = nullptr);
+    // The incidents alone, in time order, into `events`; the largest row id into *largestId. Stops
+    // early (false, no error) once `stop` is set.
+    static bool readEvents(SqliteDatabase &db, EventChunks *events, qint64 *largestId, QString *error,
+                           const std::atomic_bool *stop = nullptr);
 
 Q_SIGNALS:
     // Any change of the records, saved or not.
@@ -178,10 +208,22 @@ Q_SIGNALS:
     void saved();
     // Another program changed the store's files, and this is what the store did (see mends()).
     void mended(const Store::Mend &mend);
+    // The background read is in: every incident is the store's (changed() came with it).
+    void loaded();
+    // The background read failed (see loadError()).
+    void loadFailed(const QString &error);
 
 private:
     explicit Store(const QString &path);
     bool load(QString *error);
+    // The triggers, and where the ids of new incidents start: what a background read leaves.
+    bool loadTriggers(QString *error, bool *hasEvents);
+    // Hands the connection to a thread of its own until it has read the incidents.
+    void startLoading();
+    // The end of the background read, on this thread.
+    void takeRead();
+    // Makes the incidents read the store's, and again on them the changes made while they were read.
+    void mergeRead(EventChunks read);
     // Makes the records the store's, nothing of them pending.
     void adopt(Records records);
     // Before a save: makes sure the connection writes the file at the path, with its journal.
@@ -279,4 +321,28 @@ private:
     QSet<qint64> m_dirtyTriggers;
     // Removed triggers of the file, by id, with their key.
     QHash<qint64, QString> m_deletedTriggers;
+
+    // The background read: its thread, which has the connection until it ends, and what it read.
+    struct BackgroundRead;
+    std::shared_ptr<BackgroundRead> m_read;
+    std::thread m_reader;
+    std::atomic_bool m_stopReading{false};
+    bool m_loading = false;
+    QString m_loadError;
+    bool m_watchWhenLoaded = false;
+    // What was done to the incidents while they were read, in order, to be done on them once read:
+    // a removal of all (no source) or of one source, or a trigger key filed elsewhere.
+    struct ChangeWhileLoading
+    {
+        enum class Kind
+        {
+            removeAll,
+            removeSource,
+            replaceKey,
+        };
+        Kind kind;
+        QString text;
+        std::optional<QString> replacement;
+    };
+    QList<ChangeWhileLoading> m_changesWhileLoading;
 };

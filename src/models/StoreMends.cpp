@@ -18,6 +18,11 @@
 
 void Store::watch()
 {
+    // Once the file's incidents are in: the checks it runs save, and a save waits for them.
+    if (m_loading) {
+        m_watchWhenLoaded = true;
+        return;
+    }
     // Another program may remove or replace the store's files, or the lock note that launches from
     // other environments find this writer by (also by writing over it): the folder and the note
     // are watched, and looked at every few seconds while the folder cannot be.
