@@ -159,6 +159,13 @@ SingleInstance::Role SingleInstance::claim(const QStringList &arguments, int tim
 
 void SingleInstance::setHandler(Handler handler)
 {
+    setHandler([handler = std::move(handler)](const QStringList &arguments, const Answer &answer) {
+        answer(handler(arguments));
+    });
+}
+
+void SingleInstance::setHandler(AnsweringHandler handler)
+{
     m_handler = std::move(handler);
 }
 
@@ -341,15 +348,20 @@ void SingleInstance::serve(Client *client)
     client->notifier.setEnabled(false);
     client->idle.stop();
 
-    // The launcher hears back only once the handler is done, so a launch that ended well means
+    // The launcher hears back only once the handler answers, so a launch that ended well means
     // that what it logged is on disk.
-    HandOver::Reply reply{HandOver::Reply::Status::refused, notReady};
-    const QPointer<SingleInstance> self(this);
-    if (m_handler)
-        reply = m_handler(*arguments);
-    if (!self)
+    if (!m_handler) {
+        answer(client, {HandOver::Reply::Status::refused, notReady});
         return;
-    answer(client, reply);
-    if (reply.status != HandOver::Reply::Status::refused)
-        Q_EMIT handedOver(*arguments);
+    }
+    const QPointer<SingleInstance> self(this);
+    const QPointer<Client> waiting(client);
+    auto answered = std::make_shared<bool>(false);
+    m_handler(*arguments, [self, waiting, answered, arguments = *arguments](const HandOver::Reply &reply) {
+        if (std::exchange(*answered, true) || !self || !waiting)
+            return;
+        self->answer(waiting, reply);
+        if (reply.status != HandOver::Reply::Status::refused)
+            Q_EMIT self->handedOver(arguments);
+    });
 }

@@ -46,6 +46,12 @@ public:
     // message for the launcher.
     using Handler = std::function<HandOver::Reply(const QStringList &arguments)>;
     void setHandler(Handler handler);
+    // The same, for a handler that answers later: it calls `answer` once, at once or from a later
+    // turn of the event loop, and the launcher waits for it meanwhile (its own time-out apart).
+    // A launch still waiting when this instance goes is told nothing: its end of the socket closes.
+    using Answer = std::function<void(const HandOver::Reply &reply)>;
+    using AnsweringHandler = std::function<void(const QStringList &arguments, Answer answer)>;
+    void setHandler(AnsweringHandler handler);
 
     // Starts serving the socket (the primary only). The socket is made again whenever its file
     // goes, and the server survives running out of file descriptors.
@@ -80,7 +86,7 @@ private:
     QString m_folder;
     std::unique_ptr<InstanceLock> m_lock;
     HandOver::Reply m_reply;
-    Handler m_handler;
+    AnsweringHandler m_handler;
     int m_listenFd = -1;
     quint64 m_socketInode = 0;
     QSocketNotifier *m_acceptNotifier = nullptr;

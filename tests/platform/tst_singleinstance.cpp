@@ -119,6 +119,56 @@ private Q_SLOTS:
         QCOMPARE(handed.count(), withHandler ? 1 : 0);
     }
 
+    // A handler may answer a launch later (once what it logged is on disk): the launches wait for
+    // their answers meanwhile, more of them than are served at once too, and each gets its own.
+    void launchesWaitForAnAnswerThatComesLater()
+    {
+        QTemporaryDir folder;
+        const auto instance = primary(folder);
+        QVERIFY(instance);
+        QList<std::pair<QString, SingleInstance::Answer>> waiting;
+        instance->setHandler([&waiting](const QStringList &arguments, SingleInstance::Answer answer) {
+            waiting.append({arguments.join(QString()), std::move(answer)});
+        });
+        constexpr int launches = SingleInstance::maxClients + 4;
+        std::atomic<int> done = 0;
+        std::vector<Reply> replies(launches);
+        std::vector<SingleInstance::Role> roles(launches, SingleInstance::Role::Failed);
+        std::vector<std::thread> workers;
+        for (int i = 0; i < launches; ++i) {
+            workers.emplace_back([&, i] {
+                SingleInstance second(folder.path());
+                roles[i] = second.claim({QString::number(i)}, 30'000);
+                replies[i] = second.reply();
+                ++done;
+            });
+        }
+        // The first ones are taken and wait; the rest wait to be taken.
+        QVERIFY(QTest::qWaitFor([&] { return waiting.size() == SingleInstance::maxClients; }, 20'000));
+        QCOMPARE(done.load(), 0);
+        const auto answerAll = [&waiting] {
+            for (auto &[argument, answer] : std::exchange(waiting, {})) {
+                const int i = argument.toInt();
+                answer(i % 2 ? Reply{} : Reply{Reply::Status::kept, QStringLiteral("kept %1").arg(i)});
+                // Once only.
+                answer(Reply{Reply::Status::refused, QStringLiteral("twice")});
+            }
+        };
+        answerAll();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                answerAll();
+                return done.load() == launches;
+            },
+            20'000));
+        for (std::thread &worker : workers)
+            worker.join();
+        for (int i = 0; i < launches; ++i) {
+            QCOMPARE(roles[i], i % 2 ? SingleInstance::Role::Forwarded : SingleInstance::Role::Declined);
+            QCOMPARE(replies[i].message, i % 2 ? QString() : QStringLiteral("kept %1").arg(i));
+        }
+    }
+
     // A lock file that no living process holds is taken over at once, whatever it says: no launch
     // waits for its age to tell.
     void leftoversOfACrashedInstanceAreTakenOver_data()
