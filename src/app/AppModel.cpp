@@ -53,6 +53,8 @@ AppModel::AppModel(std::unique_ptr<Store> store, Prefs &prefs, QObject *parent)
             storeMended(mend, std::nullopt);
         connect(m_store.get(), &Store::mended, this,
                 [this](const Store::Mend &mend) { storeMended(mend, now().toTimeZone(m_timeZone).time()); });
+        connect(m_store.get(), &Store::loaded, this, &AppModel::storeLoaded);
+        connect(m_store.get(), &Store::loadFailed, this, &AppModel::loadFailed);
     }
     connect(m_days, &DayWatcher::dayChanged, this, [this] {
         refreshStatusTitle();
@@ -60,12 +62,13 @@ AppModel::AppModel(std::unique_ptr<Store> store, Prefs &prefs, QObject *parent)
     });
 }
 
-std::unique_ptr<Store> AppModel::openStore(const QString &storePath, QString *errorMessage, StoreLock lock)
+std::unique_ptr<Store> AppModel::openStore(const QString &storePath, QString *errorMessage, StoreLock lock,
+                                           Store::Loading loading)
 {
     // A folder that cannot be made, or one of another user's, is left to the store open to report.
     PrivateFiles::makeFolder(QFileInfo(storePath).absolutePath());
     QString error;
-    auto store = Store::open(storePath, &error, std::move(lock));
+    auto store = Store::open(storePath, &error, std::move(lock), loading);
     if (!store && errorMessage)
         *errorMessage = error;
     return store;
@@ -82,6 +85,30 @@ QString AppModel::defaultStorePath()
 bool AppModel::isValid() const
 {
     return m_store != nullptr;
+}
+
+bool AppModel::isLoading() const
+{
+    return m_store && m_store->isLoading();
+}
+
+void AppModel::whenLoaded(std::function<void()> step)
+{
+    if (isLoading())
+        m_whenLoaded.append(std::move(step));
+    else
+        step();
+}
+
+void AppModel::storeLoaded()
+{
+    // Every view counts again once, the badge with them; then what waited, in the order it came.
+    refreshStatusTitle();
+    advanceLogTick();
+    Q_EMIT loaded();
+    const QList<std::function<void()>> waiting = std::exchange(m_whenLoaded, {});
+    for (const std::function<void()> &step : waiting)
+        step();
 }
 
 void AppModel::setServices(AppServices services)
@@ -236,7 +263,8 @@ void AppModel::bootstrap(const QStringList &arguments)
     if (!m_prefs.hasSeenAchievements())
         markAchievementsSeen();
     if (m_services.notices) {
-        m_services.notices->start();
+        // Its first checks count this week's incidents and look for a calm day.
+        whenLoaded([notices = m_services.notices] { notices->start(); });
         for (const QString &notice : std::as_const(m_untoldNotices))
             m_services.notices->send(StoreNotice::title(), notice);
     }
@@ -244,8 +272,8 @@ void AppModel::bootstrap(const QStringList &arguments)
     m_days->start();
 
     const LaunchArguments launch = LaunchArguments::parse(arguments);
-    if (launch.demo && allEvents().isEmpty())
-        addDemoData();
+    if (launch.demo)
+        addDemoDataIfEmpty();
     if (launch.tab)
         setDashboardTab(*launch.tab);
     if (!m_prefs.hasOnboarded() || launch.dashboard)
@@ -415,6 +443,8 @@ CsvExport *AppModel::startCsvExport(const QString &path)
 {
     if (m_csvExport && m_csvExport->isRunning())
         return nullptr;
+    // Every incident, not only those logged since the start.
+    m_store->finishLoading();
     forgetCsvExport();
     // Both cheap here: the snapshot shares the store's records, and there are few triggers.
     m_csvExport = new CsvExport(path, allEvents(), allTriggers(), this);
@@ -444,8 +474,21 @@ QList<Achievement> AppModel::unlockedAchievements()
     return m_tracker->unlocked(m_timeZone, now());
 }
 
+void AppModel::addDemoDataIfEmpty()
+{
+    whenLoaded([this] {
+        if (allEvents().isEmpty())
+            addDemoData();
+    });
+}
+
 void AppModel::markAchievementsSeen()
 {
+    // What counts as unlocked now is known once every incident is in.
+    if (isLoading()) {
+        whenLoaded([this] { markAchievementsSeen(); });
+        return;
+    }
     QStringList ids;
     for (const Achievement &achievement : unlockedAchievements())
         ids << achievement.id;
@@ -511,8 +554,32 @@ void AppModel::advanceLogTick()
     Q_EMIT logTickChanged();
 }
 
+int AppModel::countOnDayUpTo(const QDateTime &moment) const
+{
+    const QDateTime start = moment.toTimeZone(m_timeZone).date().startOfDay(m_timeZone);
+    const EventSnapshot events = m_store->events();
+    const auto before = [](const VorpEvent &event, const QDateTime &at) { return event.timestamp < at; };
+    const auto first = std::lower_bound(events.begin(), events.end(), start, before);
+    const auto last =
+        std::upper_bound(events.begin(), events.end(), moment,
+                         [](const QDateTime &at, const VorpEvent &event) { return at < event.timestamp; });
+    return int(std::max<qsizetype>(0, last - first));
+}
+
 void AppModel::enqueueAchievementCheck(std::optional<RecordCheck> record)
 {
+    if (isLoading()) {
+        // Judged once every incident is in: the count this log made is then the day's incidents
+        // up to its moment.
+        m_whenLoaded.append([this, record]() mutable {
+            if (record)
+                record->todayCount = countOnDayUpTo(record->loggedAt);
+            checkAchievements();
+            if (record)
+                checkRecord(*record);
+        });
+        return;
+    }
     QMetaObject::invokeMethod(
         this,
         [this, record] {
@@ -625,15 +692,17 @@ qint64 AppModel::eventMark() const
     return m_store->nextEventId();
 }
 
-AppModel::Settled AppModel::settleSince(qint64 mark, QString *error)
+AppModel::Settled AppModel::settleSince(qint64 mark, QString *error, qint64 end)
 {
+    // Only a save with every incident in says what became of them.
+    m_store->finishLoading();
     if (flushPendingChanges(error))
         return Settled::saved;
     // Room comes back, and the tries that follow save them then; no other cause is sure to pass.
     if (m_store->lastSaveFailure() == Store::SaveFailure::transient &&
         m_store->lastSaveCause() == Store::SaveCause::diskFull)
         return Settled::kept;
-    if (m_store->removeUnsavedEventsFrom(mark) > 0) {
+    if (m_store->removeUnsavedEventsFrom(mark, end) > 0) {
         advanceLogTick();
         refreshStatusTitle();
     }
@@ -646,6 +715,11 @@ UnsavedChanges::Told AppModel::closeStore()
         return {};
     m_unsaved->stopRetrying();
     const QSignalBlocker quiet(m_store.get());
+    // What was logged while the incidents were read is written with them.
+    m_store->finishLoading();
+    // A store that could not be read is left as it was: the start ended with that.
+    if (!m_store->loadError().isEmpty())
+        return {};
     // Also with nothing pending: a store removed meanwhile is written anew before the end.
     m_store->save();
     m_store->close();

@@ -4,6 +4,7 @@
 #include "app/UnsavedChanges.h"
 #include "models/EventSnapshot.h"
 #include "models/Shortcut.h"
+#include "models/Store.h"
 #include "models/StoreLock.h"
 #include "models/Trigger.h"
 #include "models/VorpEvent.h"
@@ -16,6 +17,7 @@
 #include <QTimeZone>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -64,13 +66,22 @@ public:
 
     // Opens (or creates) the store at storePath, making its folder first unless another user's lies
     // there; null with errorMessage set when it cannot be opened, the file left as it was. `lock`: the
-    // store's writer lock when the caller holds it already (see Store::open).
+    // store's writer lock when the caller holds it already; `loading`: whether its incidents are read
+    // in the background (see Store::open).
     static std::unique_ptr<Store> openStore(const QString &storePath, QString *errorMessage,
-                                            StoreLock lock = {});
+                                            StoreLock lock = {},
+                                            Store::Loading loading = Store::Loading::now);
     // $XDG_DATA_HOME/Grumblix/Grumblix.store
     static QString defaultStorePath();
 
     bool isValid() const;
+
+    // While the store reads its incidents in the background (see Store::isLoading()) the model takes
+    // everything as usual: a log is stamped and shown at once and saved once they are in. What
+    // needs every incident waits for them: the achievement and record checks after a log, the
+    // first run's achievement baseline, "--demo", the notices' checks. The tray's count and the
+    // views' figures are not known meanwhile (see loaded()).
+    bool isLoading() const;
 
     // Platform pieces; call once before bootstrap().
     void setServices(AppServices services);
@@ -146,6 +157,8 @@ public:
     void setTriggerHidden(const Trigger &trigger, bool hidden);
     void eraseEverything();
     void addDemoData();
+    // "--demo": demo data, when the store holds no incident at all (judged once they are in).
+    void addDemoDataIfEmpty();
     void removeDemoData();
 
     // Starts writing every incident as CSV to `path` on a thread of its own (see CsvExport); none
@@ -205,7 +218,9 @@ public:
         withdrawn,
     };
     qint64 eventMark() const;
-    Settled settleSince(qint64 mark, QString *error = nullptr);
+    // `end`: the mark once the caller had logged; what others logged after it stays as it is.
+    Settled settleSince(qint64 mark, QString *error = nullptr,
+                        qint64 end = std::numeric_limits<qint64>::max());
     // At the end, however the program ends: writes what is pending, then checkpoints and closes
     // the store, so the store file alone holds every record. It tells nobody (the windows may be
     // gone with the display) and tries nothing again; what it answers could not be written and is
@@ -220,6 +235,11 @@ Q_SIGNALS:
     void logTickChanged();
     // The calendar day turned (midnight, a resume from suspend, a changed clock or zone).
     void dayChanged();
+    // The store's incidents are in and what was logged meanwhile is saved (logTickChanged() came
+    // just before): the views fill in, and what waited for them runs right after.
+    void loaded();
+    // They could not be read: the store is unusable, and the program must end (see Store::loadError()).
+    void loadFailed(const QString &error);
     // Saving fails for a reason that trying again cannot mend (the file's tables no longer fit);
     // told once until a save succeeds again, with the store's path and the error. Unsaved changes
     // stay pending.
@@ -241,6 +261,11 @@ private:
         int todayCount = 0;
     };
     void checkRecord(const RecordCheck &check);
+    // Runs `step` now, or once the store's incidents are in, after those queued before it.
+    void whenLoaded(std::function<void()> step);
+    void storeLoaded();
+    // The incidents of the day of `moment` stamped up to it.
+    int countOnDayUpTo(const QDateTime &moment) const;
     QList<Achievement> unlockedAchievements();
     void refreshStatusTitle();
     void advanceLogTick();
@@ -268,4 +293,5 @@ private:
     QStringList m_storeNotices;
     // Told once the notice sender is there (bootstrap()): what the store mended as it opened.
     QStringList m_untoldNotices;
+    QList<std::function<void()>> m_whenLoaded;
 };

@@ -740,10 +740,10 @@ int Store::removeEventsFrom(const QString &source)
     return int(removed);
 }
 
-int Store::removeUnsavedEventsFrom(qint64 firstId)
+int Store::removeUnsavedEventsFrom(qint64 firstId, qint64 endId)
 {
     return removeEventsIf([&](const VorpEvent &event) {
-        if (event.id < firstId)
+        if (event.id < firstId || event.id >= endId)
             return false;
         const auto dirty = m_dirtyEvents.constFind(event.id);
         return dirty != m_dirtyEvents.cend() && (*dirty & VorpEventRow::inserted);

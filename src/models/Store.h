@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -99,9 +100,9 @@ public:
     // removed), ones put there by another program too. Returns how many were removed.
     int removeAllEvents();
     int removeEventsFrom(const QString &source);
-    // Removes the incidents with an id of at least `firstId` that no save has written yet; they
-    // leave nothing to write. Returns how many.
-    int removeUnsavedEventsFrom(qint64 firstId);
+    // Removes the incidents with an id from `firstId` up to `endId` (excluded) that no save has
+    // written yet; they leave nothing to write. Returns how many.
+    int removeUnsavedEventsFrom(qint64 firstId, qint64 endId = std::numeric_limits<qint64>::max());
     // The id the next inserted incident gets; every later one gets a larger one.
     qint64 nextEventId() const { return m_nextEventId; }
     // Files every incident whose triggerKey is `key` under `replacement` (none: uncategorized) in

@@ -71,8 +71,14 @@ private Q_SLOTS:
     void whatTheStoreMendedIsToldOnce_data();
     void whatTheStoreMendedIsToldOnce();
 
+    void checksAfterLogsWhileTheStoreIsReadCountEveryIncident();
+    void startStepsThatCountIncidentsWaitForThem_data();
+    void startStepsThatCountIncidentsWaitForThem();
+
 private:
-    void makeModel();
+    void makeModel(Store::Loading loading = Store::Loading::now);
+    // The model over the same store again, its incidents read in the background.
+    void reopenReading();
     void log(int count, const QDateTime &at, std::optional<QString> key = std::nullopt);
     void seed(const QDateTime &at, std::optional<QString> key = std::nullopt);
     QStringList seen() const { return m_prefs->stringListValue(PrefKey::seenAchievements); }
@@ -101,18 +107,26 @@ void TestAppModel::cleanup()
     m_prefs.reset();
 }
 
-void TestAppModel::makeModel()
+void TestAppModel::makeModel(Store::Loading loading)
 {
     m_model.reset();
     m_fakes = std::make_unique<FakeServices>();
     QString error;
-    m_model = std::make_unique<AppModel>(m_dir->filePath(QStringLiteral("data/Grumblix/Grumblix.store")),
-                                         *m_prefs, &error);
+    m_model = std::make_unique<AppModel>(
+        AppModel::openStore(m_dir->filePath(QStringLiteral("data/Grumblix/Grumblix.store")), &error, {},
+                            loading),
+        *m_prefs);
     QVERIFY2(m_model->isValid(), qPrintable(error));
     m_model->setClock([this] { return m_now; });
     m_model->setTimeZone(m_zone);
     m_model->setAnnouncementDuration(std::chrono::milliseconds(200));
     m_fakes->install(*m_model);
+}
+
+void TestAppModel::reopenReading()
+{
+    makeModel(Store::Loading::inBackground);
+    QVERIFY(m_model->isLoading());
 }
 
 // Logs through the model at a given time, letting the follow-up checks run.
@@ -1177,6 +1191,87 @@ void TestAppModel::whatTheStoreMendedIsToldOnce()
     log(1, m_now);
     QCOMPARE(m_model->storeNotices().size(), 1);
     QCOMPARE(m_fakes->journal.notices.size(), 1);
+}
+
+// Logged while the store reads its incidents, each press is judged once they are in, by the count
+// it made then: the fifth today after a best earlier day of five is the record, not the last one
+// nor the first ones, which would count only what was logged meanwhile.
+void TestAppModel::checksAfterLogsWhileTheStoreIsReadCountEveryIncident()
+{
+    for (int i = 0; i < 5; ++i)
+        seed(m_now.addDays(-3).addSecs(i * 60));
+    for (int i = 0; i < 3; ++i)
+        seed(m_now.addSecs(-3600 + i * 60));
+    m_prefs->setSeenAchievements({});
+    reopenReading();
+    m_model->bootstrap({});
+    for (int i = 0; i < 4; ++i) {
+        m_now = m_now.addSecs(10);
+        m_model->log(EventSource::shortcut);
+    }
+    // Nothing judged yet, nor the notices' own checks started.
+    QVERIFY(m_model->isLoading());
+    QVERIFY(m_fakes->journal.notices.isEmpty());
+    QVERIFY(!m_fakes->journal.calls.contains(QStringLiteral("startNotices")));
+    QCOMPARE(m_model->allEvents().size(), 4);
+
+    QSignalSpy loaded(m_model.get(), &AppModel::loaded);
+    QVERIFY(loaded.wait(60'000));
+    QCOMPARE(m_model->allEvents().size(), 12);
+    QCOMPARE(m_fakes->journal.notices.size(), 1);
+    QCOMPARE(m_fakes->journal.notices.first().second,
+             QStringLiteral("Congratulations? You just broke your daily record: 6 today."));
+    QVERIFY(m_fakes->journal.calls.contains(QStringLiteral("startNotices")));
+    // Saved with the incidents read, in the order they were logged.
+    const QList<VorpEvent> stored = StoredRecords::events(m_model->store().path());
+    QCOMPARE(stored.size(), 12);
+    QCOMPARE(stored.last().id, 12);
+    QCOMPARE(stored.last().timestamp, m_now);
+}
+
+void TestAppModel::startStepsThatCountIncidentsWaitForThem_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("the first run's achievement baseline") << "baseline";
+    QTest::newRow("demo data asked for") << "demo";
+}
+
+void TestAppModel::startStepsThatCountIncidentsWaitForThem()
+{
+    QFETCH(QString, step);
+    // A history that unlocks achievements, read in the background at the next start.
+    for (int day = 0; day < 10; ++day) {
+        for (int i = 0; i < 6; ++i)
+            seed(m_now.addDays(-day - 1).addSecs(i * 600));
+    }
+    m_prefs->remove(PrefKey::seenAchievements);
+    reopenReading();
+    m_model->bootstrap(step == QLatin1String("demo") ? QStringList{QString(), QStringLiteral("--demo")}
+                                                     : QStringList{});
+    QVERIFY(m_model->isLoading());
+    QSignalSpy loaded(m_model.get(), &AppModel::loaded);
+    QVERIFY(loaded.wait(60'000));
+    QCoreApplication::processEvents();
+
+    if (step == QLatin1String("baseline")) {
+        // What the history unlocks counts as seen, and nothing of it is announced.
+        QStringList unlocked;
+        for (const Achievement &achievement : m_model->achievements()) {
+            if (achievement.progress >= achievement.target)
+                unlocked << achievement.id;
+        }
+        QVERIFY(!unlocked.isEmpty());
+        QStringList seen = m_prefs->seenAchievements();
+        seen.sort();
+        unlocked.sort();
+        QCOMPARE(seen, unlocked);
+        QVERIFY(!m_model->freshAchievement());
+    } else {
+        // The store holds incidents: no demo data.
+        QCOMPARE(m_model->allEvents().size(), 60);
+        for (const VorpEvent &event : m_model->allEvents())
+            QVERIFY(event.sourceRaw != QLatin1String("demo"));
+    }
 }
 
 #include "tst_appmodel.moc"
