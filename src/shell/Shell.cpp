@@ -122,7 +122,9 @@ bool Shell::build(const Locations &locations, Platform platform, StoreLock store
     m_prefs = std::make_unique<Prefs>(locations.preferences);
 
     QString error;
-    std::unique_ptr<Store> store = AppModel::openStore(locations.store, &error, std::move(storeLock));
+    // Its incidents are read while the rest is built and the icon shows.
+    std::unique_ptr<Store> store =
+        AppModel::openStore(locations.store, &error, std::move(storeLock), Store::Loading::inBackground);
     if (!store)
         return fatal(QStringLiteral("Could not open the Grumblix store: ") + error);
     store->watch();
@@ -159,6 +161,8 @@ bool Shell::build(const Locations &locations, Platform platform, StoreLock store
     services.toast = m_toast.get();
     services.dashboardWindow = m_windows.get();
     m_model->setServices(services);
+    connect(m_model.get(), &AppModel::loaded, this, &Shell::storeLoaded);
+    connect(m_model.get(), &AppModel::loadFailed, this, &Shell::storeUnreadable);
     return true;
 }
 
@@ -254,7 +258,7 @@ void Shell::applyScheme(bool dark)
         m_statusItem->refreshLook();
 }
 
-HandOver::Reply Shell::start(const QStringList &arguments, const std::function<void()> &takingUrls)
+void Shell::start(const QStringList &arguments, const std::function<void()> &takingUrls, Answer answer)
 {
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Shell::end);
     // Should the process end where end() cannot run, stderr still says what goes with it.
@@ -280,19 +284,27 @@ HandOver::Reply Shell::start(const QStringList &arguments, const std::function<v
     if (atLogin)
         m_statusItem->watchForTray(m_platform.trayHosts.get(), StatusItemController::loginTrayGraceMs);
     const QStringList urls = urlsIn(arguments.mid(1));
-    if (urls.isEmpty())
-        return {};
+    if (urls.isEmpty()) {
+        if (answer)
+            answer({});
+        return;
+    }
     if (takingUrls)
         takingUrls();
     const int tick = m_model->logTick();
     const qint64 mark = m_model->eventMark();
     for (const QString &url : urls)
         m_model->handle(url);
-    return savedSince(tick, mark);
+    answerLaunch(tick, mark, m_model->eventMark(), answer);
 }
 
-HandOver::Reply Shell::handOver(const QStringList &arguments)
+void Shell::handOver(const QStringList &arguments, Answer answer)
 {
+    if (!m_unreadable.isEmpty()) {
+        if (answer)
+            answer({HandOver::Reply::Status::refused, m_unreadable + QStringLiteral("; nothing was done.")});
+        return;
+    }
     // The options in the order the start-up sequence takes them, then the URLs: a later launch does
     // what the same arguments do at start-up. One that asks for neither the panel nor a URL is the
     // user opening the program again, so the dashboard comes forward; a start at login that finds
@@ -301,8 +313,8 @@ HandOver::Reply Shell::handOver(const QStringList &arguments)
     const QStringList urls = urlsIn(arguments);
     const int tick = m_model->logTick();
     const qint64 mark = m_model->eventMark();
-    if (launch.demo && m_model->allEvents().isEmpty())
-        m_model->addDemoData();
+    if (launch.demo)
+        m_model->addDemoDataIfEmpty();
     if (launch.tab)
         m_model->setDashboardTab(*launch.tab);
     if (launch.dashboard || (!launch.panel && !launch.autostart && urls.isEmpty()))
@@ -312,16 +324,61 @@ HandOver::Reply Shell::handOver(const QStringList &arguments)
         m_statusItem->openPanel();
     for (const QString &url : urls)
         m_model->handle(url);
-    return savedSince(tick, mark);
+    answerLaunch(tick, mark, m_model->eventMark(), answer);
 }
 
-HandOver::Reply Shell::savedSince(int tickBefore, qint64 mark)
+void Shell::answerLaunch(int tickBefore, qint64 mark, qint64 end, const Answer &answer)
 {
     // A launch that stored nothing is done, whatever earlier changes may still wait for the disk.
-    if (m_model->logTick() == tickBefore)
-        return {};
+    if (m_model->logTick() == tickBefore) {
+        if (answer)
+            answer({});
+        return;
+    }
+    // What it logged is saved with the incidents being read, once they are in.
+    if (m_model->isLoading()) {
+        m_waiting.append({mark, end, answer});
+        return;
+    }
+    const HandOver::Reply reply = settled(mark, end);
+    if (answer)
+        answer(reply);
+}
+
+void Shell::storeLoaded()
+{
+    for (const WaitingLaunch &launch : std::exchange(m_waiting, {})) {
+        const HandOver::Reply reply = settled(launch.mark, launch.end);
+        if (launch.answer)
+            launch.answer(reply);
+    }
+}
+
+void Shell::storeUnreadable(const QString &error)
+{
+    m_unreadable = QStringLiteral("Could not open the Grumblix store: ") + error;
+    // Nothing logged meanwhile reaches the file: the store is left as it was.
+    for (const WaitingLaunch &launch : std::exchange(m_waiting, {})) {
+        if (launch.answer)
+            launch.answer(
+                {HandOver::Reply::Status::refused, m_unreadable + QStringLiteral("; nothing was logged.")});
+    }
+    if (m_statusItem) {
+        m_statusItem->closePanel();
+        m_statusItem->trayIcon()->hide();
+    }
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->hide();
+    if (m_fatalReport)
+        m_fatalReport(m_unreadable);
+    reportFatal(m_unreadable);
+    QCoreApplication::exit(EXIT_FAILURE);
+}
+
+HandOver::Reply Shell::settled(qint64 mark, qint64 end)
+{
     QString error;
-    switch (m_model->settleSince(mark, &error)) {
+    switch (m_model->settleSince(mark, &error, end)) {
     case AppModel::Settled::saved:
         return {};
     case AppModel::Settled::kept:
@@ -343,6 +400,10 @@ void Shell::end()
 {
     if (!m_model || std::exchange(m_ended, true))
         return;
+    // An end while the store's incidents are read waits for them: what was logged meanwhile is
+    // saved with them, and the launches waiting are told so.
+    if (m_model->isLoading())
+        m_model->store().finishLoading();
     ProcessEnd::setFallbackLine({});
     const UnsavedChanges::Told lost = m_model->closeStore();
     // What is still unsaved goes with the process; a logout's messages are read in the session's

@@ -55,18 +55,31 @@ public:
     // the user's own): the message then goes to the fatal report, to stderr and, with a display,
     // into a message box, the files are left as they were, and nothing after the preferences is
     // built. `storeLock`: the store's writer lock when the caller took it already (see Store::open).
+    //
+    // The store's incidents are read in the background (see AppModel::isLoading()): the tray icon
+    // comes without waiting for them. Should they turn out unreadable, the same fatal message
+    // goes the same ways once the read fails, the windows and the icon go, every launch waiting
+    // is told that nothing was logged, and the main loop ends with EXIT_FAILURE.
     bool build(const Locations &locations, Platform platform, StoreLock storeLock = {});
     // Told the fatal message before the message box waits for the user.
     void setFatalReport(std::function<void(const QString &message)> report);
 
+    // What a launch is told, once: at once when it stored nothing, else once what it stored is on
+    // disk (or known not to get there), which is after the store's incidents are in when they
+    // are still being read (see Store::isLoading()).
+    using Answer = std::function<void(const HandOver::Reply &reply)>;
+
     // The start-up sequence with this process's arguments (program path included), then the URLs
-    // among them; `takingUrls` runs just before the first of them touches the store. The reply is
-    // the one a later launch with these URLs gets.
-    HandOver::Reply start(const QStringList &arguments, const std::function<void()> &takingUrls = {});
+    // among them; `takingUrls` runs just before the first of them touches the store. `answer` gets
+    // the reply a later launch with these URLs would get.
+    void start(const QStringList &arguments, const std::function<void()> &takingUrls = {},
+               Answer answer = {});
     // A later launch's arguments (program path left out), taken as start() takes its own: the
     // options, then the URLs in order. Without a URL or "--panel" the program re-opens: the
     // dashboard comes forward. The reply says kept when what it stored could not be saved yet.
-    HandOver::Reply handOver(const QStringList &arguments);
+    // A launch is carried out when it comes, its incidents stamped then, also while the store is
+    // read; only its answer waits.
+    void handOver(const QStringList &arguments, Answer answer = {});
 
     // The arguments that are URLs (anything that is not an option).
     static QStringList urlsIn(const QStringList &arguments);
@@ -88,10 +101,15 @@ public:
 private:
     // Shown until a save succeeds again.
     void tellStoreUnwritable(const QString &path, const QString &error);
-    // What a launch that stored something (the log tick moved past `tickBefore`; its incidents from
-    // `mark` on) is told: done once it is on disk, kept while only a full disk stops it, refused
-    // when the store does not take it for another reason (what it logged is then taken back).
-    HandOver::Reply savedSince(int tickBefore, qint64 mark);
+    // Answers a launch that began at log tick `tickBefore` with the incidents it logged from id
+    // `mark` up to `end`: at once, or once the store's incidents are in.
+    void answerLaunch(int tickBefore, qint64 mark, qint64 end, const Answer &answer);
+    // What a launch that stored something is told: done once it is on disk, kept while only a
+    // full disk stops it, refused when the store does not take it for another reason (what it
+    // logged is then taken back).
+    HandOver::Reply settled(qint64 mark, qint64 end);
+    void storeLoaded();
+    void storeUnreadable(const QString &error);
     // The line stderr gets when changes could still not be saved at the end.
     static QString lostAtQuit(const QString &amount, const QString &reason);
     void buildServices();
@@ -101,6 +119,16 @@ private:
 
     std::function<void(const QString &)> m_fatalReport;
     bool m_ended = false;
+    // Launches whose answer waits for the store's incidents, in the order they came.
+    struct WaitingLaunch
+    {
+        qint64 mark;
+        qint64 end;
+        Answer answer;
+    };
+    QList<WaitingLaunch> m_waiting;
+    // The store turned out unreadable: the program is ending.
+    QString m_unreadable;
     QPointer<QMessageBox> m_unwritable;
     std::unique_ptr<Prefs> m_prefs;
     Platform m_platform;

@@ -125,7 +125,8 @@ BadgeLook StatusItemController::restingLook(int todayCount) const
     const bool dark =
         m_appearance ? m_appearance->isDesktopDark() : Theme::applicationScheme() == ColorScheme::Dark;
     look.ink = dark ? Qt::white : Qt::black;
-    const bool showCount = m_model.prefs().showCountInMenuBar();
+    // No count before the store's incidents are in: it is not known yet.
+    const bool showCount = m_model.prefs().showCountInMenuBar() && !m_model.isLoading();
     look.count = showCount && todayCount >= 1 ? todayCount : 0;
     look.highlighted = m_highlighted;
     return look;

@@ -117,8 +117,13 @@ int main(int argc, char **argv)
         return EXIT_FAILURE;
     // The last save also when the display goes away or Qt gives up, not only at the main loop's end.
     const ProcessEnd ending([&shell] { shell.end(); });
-    tell(shell.start(command.arguments, [&report] { report.markTakingUrls(); }));
-    instance->setHandler([&shell](const QStringList &arguments) { return shell.handOver(arguments); });
+    // What this launch logged is told once it is on disk: after the store's incidents are in, when
+    // they are still being read.
+    shell.start(
+        command.arguments, [&report] { report.markTakingUrls(); }, tell);
+    instance->setHandler([&shell](const QStringList &arguments, SingleInstance::Answer answer) {
+        shell.handOver(arguments, std::move(answer));
+    });
     mainLoopStarting();
     return app->exec();
 }

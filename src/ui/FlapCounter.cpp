@@ -107,6 +107,21 @@ void FlapCounter::setValue(int value, bool roll)
     KitAccessible::nameChanged(this);
 }
 
+void FlapCounter::setKnownValue(std::optional<int> value)
+{
+    QSizePolicy policy = sizePolicy();
+    if (!policy.retainSizeWhenHidden()) {
+        policy.setRetainSizeWhenHidden(true);
+        setSizePolicy(policy);
+    }
+    if (!value) {
+        hide();
+        return;
+    }
+    setValue(*value, !isHidden());
+    show();
+}
+
 void FlapCounter::setDigitSize(qreal digitSize)
 {
     m_digitSize = digitSize;

@@ -3,6 +3,7 @@
 #include "ui/Theme.h"
 
 #include <QWidget>
+#include <optional>
 
 class QPainter;
 class SpringAnimator;
@@ -32,6 +33,9 @@ public:
     // With `roll` false the new value shows at once, as a counter built with it would (a page
     // filling its counters before it is first shown).
     void setValue(int value, bool roll = true);
+    // A figure that may not be known yet: while it is none the counter is hidden (its room kept,
+    // so nothing moves when it comes), and the first known value shows at once, without a roll.
+    void setKnownValue(std::optional<int> value);
     qreal digitSize() const { return m_digitSize; }
     void setDigitSize(qreal digitSize);
     int minDigits() const { return m_minDigits; }

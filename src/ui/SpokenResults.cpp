@@ -7,6 +7,11 @@ QString logged(int todayCount)
     return QStringLiteral("Logged. %1 today.").arg(todayCount);
 }
 
+QString logged()
+{
+    return QStringLiteral("Logged.");
+}
+
 QString filedUnder(const QString &triggerName)
 {
     return QStringLiteral("Filed under %1.").arg(triggerName);

@@ -8,6 +8,8 @@ namespace SpokenResults {
 
 // "Logged. 5 today."
 QString logged(int todayCount);
+// The same before today's count is known.
+QString logged();
 // "Filed under Meeting."
 QString filedUnder(const QString &triggerName);
 

@@ -1,4 +1,6 @@
 #include "app/AppModel.h"
+#include "features/dashboard/DashboardView.h"
+#include "features/panel/MenuPanelView.h"
 #include "models/Prefs.h"
 #include "models/Store.h"
 #include "platform/Appearance.h"
@@ -16,10 +18,12 @@
 #include "support/FakePlatform.h"
 #include "support/FakeTrayHosts.h"
 #include "support/FullDisk.h"
+#include "support/LargeStore.h"
 #include "support/ShellFixture.h"
 #include "support/StoredRecords.h"
 #include "support/TestSupport.h"
 #include "ui/AppIconCache.h"
+#include "ui/FlapCounter.h"
 #include "ui/Theme.h"
 
 #include <QMenuBar>
@@ -57,6 +61,8 @@ private Q_SLOTS:
     void quitEntriesAskWhileChangesWait();
     void quitEntriesQuitAtOnceWithNothingWaiting_data();
     void quitEntriesQuitAtOnceWithNothingWaiting();
+    void whileTheStoreIsReadLaunchesAreTakenAndAnsweredOnceOnDisk();
+    void aStoreThatCannotBeReadEndsTheStartAsBefore();
 
 private:
     // The store is opened over it, so a test can fill the disk.
@@ -75,7 +81,32 @@ private:
     static void addQuitEntries();
     // Chooses "Quit Grumblix" from `entry`: the tray menu, the dashboard's menu or its Ctrl+Q.
     void chooseQuit(const QString &entry);
+    // What a later launch with `arguments` is told, once it is told.
+    HandOver::Reply replyTo(const QStringList &arguments);
 };
+
+namespace {
+
+// Where a launch's answer lands; none until it comes.
+using Heard = std::shared_ptr<std::optional<HandOver::Reply>>;
+
+Shell::Answer listen(const Heard &heard)
+{
+    return [heard](const HandOver::Reply &reply) {
+        QVERIFY2(!*heard, "a launch was answered twice");
+        *heard = reply;
+    };
+}
+
+} // namespace
+
+HandOver::Reply TestShell::replyTo(const QStringList &arguments)
+{
+    const Heard heard = std::make_shared<std::optional<HandOver::Reply>>();
+    m_shell->handOver(arguments, listen(heard));
+    QTest::qWaitFor([&] { return heard->has_value(); }, 60'000);
+    return heard->value_or(HandOver::Reply{HandOver::Reply::Status::unanswered, QStringLiteral("no answer")});
+}
 
 void TestShell::init()
 {
@@ -262,7 +293,7 @@ void TestShell::secondLaunchDoesWhatAFirstLaunchDoes()
     if (second) {
         m_shell->start({QStringLiteral("grumblix")});
         QVERIFY(!dashboardShown());
-        const HandOver::Reply reply = m_shell->handOver(arguments);
+        const HandOver::Reply reply = replyTo(arguments);
         QCOMPARE(int(reply.status), int(HandOver::Reply::Status::done));
     } else {
         m_shell->start(QStringList{QStringLiteral("grumblix")} + arguments);
@@ -290,7 +321,7 @@ void TestShell::secondLaunchAskingForNothingToShowReopens()
     QFETCH(QStringList, arguments);
     QFETCH(QString, tab);
     m_shell->start({QStringLiteral("grumblix")});
-    QCOMPARE(int(m_shell->handOver(arguments).status), int(HandOver::Reply::Status::done));
+    QCOMPARE(int(replyTo(arguments).status), int(HandOver::Reply::Status::done));
     QVERIFY(dashboardShown());
     QVERIFY(!m_shell->statusItem()->isPanelVisible());
     QCOMPARE(rawValue(m_shell->model()->dashboardTab()), tab);
@@ -359,14 +390,14 @@ void TestShell::aLaunchTheDiskCannotTakeIsToldWhatBecomesOfIt()
     m_shell->start({QStringLiteral("grumblix")});
     m_shell->model()->setSaveRetryDelays(std::chrono::hours(1), std::chrono::hours(1));
     m_disk->setFull(true);
-    const HandOver::Reply reply = m_shell->handOver({QStringLiteral("grumblix://log?note=full")});
+    const HandOver::Reply reply = replyTo({QStringLiteral("grumblix://log?note=full")});
     QCOMPARE(int(reply.status), int(HandOver::Reply::Status::kept));
     QCOMPARE(reply.message,
              QStringLiteral("Grumblix could not save to its store yet: database or disk is full. "
                             "What this launch logged is kept while Grumblix runs and saved once "
                             "there is room; do not log it again."));
     m_disk->setFull(false);
-    QCOMPARE(int(m_shell->handOver({QStringLiteral("grumblix://log?note=room")}).status),
+    QCOMPARE(int(replyTo({QStringLiteral("grumblix://log?note=room")}).status),
              int(HandOver::Reply::Status::done));
 }
 
@@ -431,7 +462,7 @@ void TestShell::aLaunchTheStoreDoesNotTakeLogsNothing()
     const int tick = model.logTick();
 
     const HandOver::Reply reply =
-        m_shell->handOver({QStringLiteral("grumblix://log?note=launch"), QStringLiteral("grumblix://log")});
+        replyTo({QStringLiteral("grumblix://log?note=launch"), QStringLiteral("grumblix://log")});
     QCOMPARE(int(reply.status), int(HandOver::Reply::Status::refused));
     QVERIFY2(reply.message.startsWith(QLatin1String("Grumblix could not save to its store: ")) &&
                  reply.message.contains(error) &&
@@ -561,4 +592,124 @@ void TestShell::quitEntriesQuitAtOnceWithNothingWaiting()
 }
 
 QTEST_MAIN(TestShell)
+// A store whose incidents take a while to read: the icon, the panel and the dashboard come at once,
+// each launch is carried out when it comes (its incident stamped then) and answered once it is on
+// disk, in order, after the read; meanwhile no figure is shown that the read would change.
+void TestShell::whileTheStoreIsReadLaunchesAreTakenAndAnsweredOnceOnDisk()
+{
+    constexpr int rows = 20'000;
+    const QString path = m_dir->filePath(QStringLiteral("data/Grumblix.store"));
+    m_shell.reset();
+    // A minute apart up to an hour ago: the last fifty or so are today's.
+    QVERIFY(
+        LargeStore::write(path, rows, QDateTime::currentDateTimeUtc().addSecs(-3600 - qint64(rows) * 60)));
+    build();
+    m_shell->prefs()->setValue(PrefKey::showCountInMenuBar, true);
+    AppModel &model = *m_shell->model();
+    QVERIFY(model.isLoading());
+
+    QStringList answered;
+    const auto heardAs = [&answered](const QString &name) {
+        return [&answered, name](const HandOver::Reply &reply) {
+            answered << name + QLatin1Char(':') + QString::number(int(reply.status));
+        };
+    };
+    m_shell->start({QStringLiteral("grumblix"), QStringLiteral("--dashboard"),
+                    QStringLiteral("grumblix://log?note=start")},
+                   {}, heardAs(QStringLiteral("start")));
+    m_shell->handOver({QStringLiteral("grumblix://log?note=one")}, heardAs(QStringLiteral("one")));
+    // Stores nothing: nothing to wait for.
+    m_shell->handOver({QStringLiteral("--tab=report")}, heardAs(QStringLiteral("page")));
+    m_shell->handOver({QStringLiteral("--panel"), QStringLiteral("grumblix://log?note=two")},
+                      heardAs(QStringLiteral("two")));
+
+    QVERIFY(model.isLoading());
+    QCOMPARE(answered, QStringList{QStringLiteral("page:0")});
+    QStringList notes;
+    for (const VorpEvent &event : model.allEvents())
+        notes << event.note.value_or(QString());
+    QCOMPARE(notes, (QStringList{"start", "one", "two"}));
+    QCOMPARE(StoredRecords::events(path).size(), rows);
+    // The icon without a count, its usual tool tip; the panel's counters and the dashboard's page
+    // wait for the figures.
+    StatusItemController *tray = m_shell->statusItem();
+    QCOMPARE(tray->currentLook().count, 0);
+    QCOMPARE(tray->trayIcon()->toolTip(), StatusItemController::toolTip());
+    QVERIFY(tray->isPanelVisible());
+    // One of its own, as the panel might close on its own before the read is in.
+    MenuPanelView panel(model, [] {});
+    const QList<FlapCounter *> counters = panel.findChildren<FlapCounter *>();
+    QCOMPARE(counters.size(), 3);
+    for (const FlapCounter *counter : tray->panel()->findChildren<FlapCounter *>())
+        QVERIFY(counter->isHidden());
+    for (const FlapCounter *counter : counters)
+        QVERIFY(counter->isHidden());
+    QVERIFY(dashboardShown());
+    auto *dashboard = m_shell->windows()->window()->findChild<DashboardView *>();
+    QVERIFY(dashboard && !dashboard->page());
+
+    QVERIFY(QTest::qWaitFor([&] { return answered.size() == 4; }, 60'000));
+    QCOMPARE(answered, (QStringList{"page:0", "start:0", "one:0", "two:0"}));
+    const QList<VorpEvent> stored = StoredRecords::events(path);
+    QCOMPARE(stored.size(), rows + 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(stored.at(rows + i).id, rows + 1 + i);
+        QCOMPARE(stored.at(rows + i).note, std::optional(notes.at(i)));
+    }
+    const int today = model.todayCount();
+    QVERIFY(today > 3);
+    // Once the flash of the last press is over.
+    QTRY_COMPARE_WITH_TIMEOUT(tray->currentLook().count, today, 10'000);
+    QCOMPARE(panel.counts().last(), rows + 3);
+    QCOMPARE(panel.counts().first(), today);
+    for (const FlapCounter *counter : counters)
+        QVERIFY(!counter->isHidden());
+    QVERIFY(dashboard->page());
+    QCOMPARE(dashboard->page()->objectName(), QStringLiteral("report"));
+}
+
+// Rows that cannot be read are found only by reading them, after the icon came: the start ends as a
+// store that cannot be opened always ended it, with the same message and status, and nothing of
+// what was logged meanwhile is written.
+void TestShell::aStoreThatCannotBeReadEndsTheStartAsBefore()
+{
+    const QString path = m_dir->filePath(QStringLiteral("data/Grumblix.store"));
+    m_shell.reset();
+    QVERIFY(LargeStore::write(path, 20'000, QDateTime::currentDateTimeUtc().addDays(-30)));
+    QVERIFY(LargeStore::damageRows(path));
+    const QByteArray before = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    build();
+    QString fatal;
+    m_shell->setFatalReport([&fatal](const QString &message) { fatal = message; });
+    const Heard started = std::make_shared<std::optional<HandOver::Reply>>();
+    const Heard later = std::make_shared<std::optional<HandOver::Reply>>();
+    m_shell->start({QStringLiteral("grumblix"), QStringLiteral("grumblix://log?note=start")}, {},
+                   listen(started));
+    m_shell->handOver({QStringLiteral("grumblix://log?note=later")}, listen(later));
+    QVERIFY(m_shell->statusItem()->trayIcon()->isVisible());
+    QVERIFY(!*started && !*later);
+
+    // The program's main loop ends with the failure status.
+    QEventLoop mainLoop;
+    QTimer::singleShot(60'000, &mainLoop, [&mainLoop] { mainLoop.exit(-1); });
+    QCOMPARE(mainLoop.exec(), EXIT_FAILURE);
+    QVERIFY2(fatal.startsWith(QLatin1String("Could not open the Grumblix store: ")) &&
+                 fatal.contains(QLatin1String("malformed")),
+             qPrintable(fatal));
+    for (const Heard &heard : {started, later}) {
+        QVERIFY(*heard);
+        QCOMPARE(int((*heard)->status), int(HandOver::Reply::Status::refused));
+        QCOMPARE((*heard)->message, fatal + QStringLiteral("; nothing was logged."));
+    }
+    QVERIFY(!m_shell->statusItem()->trayIcon()->isVisible());
+    QCOMPARE(int(replyTo({QStringLiteral("grumblix://log")}).status), int(HandOver::Reply::Status::refused));
+    m_shell->end();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == before);
+}
+
 #include "tst_shell.moc"

@@ -80,4 +80,28 @@ bool write(const QString &path, int count, const QDateTime &first, int step)
     return true;
 }
 
+bool damageRows(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *query = nullptr;
+    qint64 page = 0;
+    qint64 pageSize = 0;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db,
+                           "SELECT pageno, pgsize FROM dbstat WHERE name = 'VorpEvent' AND pagetype = 'leaf' "
+                           "ORDER BY pageno LIMIT 1 OFFSET (SELECT count(*) / 2 FROM dbstat "
+                           "WHERE name = 'VorpEvent' AND pagetype = 'leaf')",
+                           -1, &query, nullptr) == SQLITE_OK &&
+        sqlite3_step(query) == SQLITE_ROW) {
+        page = sqlite3_column_int64(query, 0);
+        pageSize = sqlite3_column_int64(query, 1);
+    }
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    QFile file(path);
+    if (page < 2 || !file.open(QIODevice::ReadWrite) || !file.seek((page - 1) * pageSize))
+        return false;
+    return file.write(QByteArray(int(pageSize), '\xff')) == pageSize;
+}
+
 } // namespace LargeStore

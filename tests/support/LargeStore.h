@@ -14,6 +14,10 @@ namespace LargeStore {
 // warning) when the file cannot be written.
 bool write(const QString &path, int count, const QDateTime &first, int step = 60);
 
+// Damages one page of rows in the middle of the incident table: what the store checks as it opens
+// reads fine, a read of every row does not. False when the file has no such page.
+bool damageRows(const QString &path);
+
 // The source, trigger key and note incident i has.
 QString sourceOf(int i);
 QString triggerOf(int i);

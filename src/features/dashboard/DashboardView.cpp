@@ -171,6 +171,11 @@ DashboardView::DashboardView(AppModel &model, PageServices services, QWidget *pa
         if (key == PrefKey::hasOnboarded)
             syncOnboarding();
     });
+    // A page counts and lists incidents: it comes once the store has read them all.
+    connect(&m_model, &AppModel::loaded, this, [this] {
+        if (!m_page)
+            showPage(false);
+    });
 
     showPage(false);
     syncOnboarding();
@@ -210,6 +215,9 @@ bool DashboardView::isOnboardingShown() const
 void DashboardView::showPage(bool animated)
 {
     m_pageTab = m_model.dashboardTab();
+    // Until then the paper and its dots stand alone, beside the sidebar.
+    if (m_model.isLoading())
+        return;
     // What is on screen now: the page, or the blend of a page change still running above it.
     QPixmap from;
     if (animated && m_page)

@@ -25,6 +25,7 @@ class DashboardView : public QWidget
 public:
     explicit DashboardView(AppModel &model, PageServices services = {}, QWidget *parent = nullptr);
 
+    // Null while the store's incidents are still being read (see AppModel::isLoading()).
     QWidget *page() const { return m_page; }
     DashboardTab pageTab() const { return m_pageTab; }
     Sidebar *sidebar() const { return m_sidebar; }

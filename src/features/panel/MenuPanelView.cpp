@@ -259,8 +259,10 @@ QWidget *MenuPanelView::buildStats()
     layout->setContentsMargins(16, 14, 16, 0);
     layout->setSpacing(0);
     const QStringList labels{QStringLiteral("today"), QStringLiteral("this week"), QStringLiteral("total")};
-    // Start at the current figures: only later changes roll.
-    const QList<int> values = counterValues(LiveQueries::analytics(m_model));
+    const QList<int> values =
+        m_model.isLoading() ? QList<int>{0, 0, 0} : counterValues(LiveQueries::analytics(m_model));
+    // Start at the current figures: only later changes roll. While the store's incidents are
+    // still being read they are not known: refresh() hides the counters until they are.
     for (int i = 0; i < labels.size(); ++i) {
         if (i > 0)
             layout->addWidget(new Hairline, 0, Qt::AlignVCenter);
@@ -389,8 +391,9 @@ void MenuPanelView::press()
         old->deleteLater();
     }
     refresh();
-    // The keyboard stays on the button, which says nothing new: the count is read out.
-    KitAccessible::announce(m_button, SpokenResults::logged(m_counters[0]->value()));
+    // The keyboard stays on the button, which says nothing new: the count is read out (once known).
+    KitAccessible::announce(m_button, m_model.isLoading() ? SpokenResults::logged()
+                                                          : SpokenResults::logged(m_counters[0]->value()));
     scheduleClose(3.5);
 }
 
@@ -498,16 +501,18 @@ void MenuPanelView::openDashboard(int tab)
 
 void MenuPanelView::refresh()
 {
+    // Figures only once every incident is in: before, the counters wait and the line after a
+    // press is the slogan, which counts nothing.
+    const bool known = !m_model.isLoading();
     const Analytics stats = LiveQueries::analytics(m_model);
-    const int today = stats.todayCount();
-    if (m_logged) {
-        m_line->setText(Copy::afterPress(today).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    if (m_logged && known) {
+        m_line->setText(Copy::afterPress(stats.todayCount()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     } else {
         m_line->setText(Copy::slogans().at(m_seed % Copy::slogans().size()));
     }
     const QList<int> values = counterValues(stats);
     for (int i = 0; i < m_counters.size(); ++i)
-        m_counters[i]->setValue(values[i]);
+        m_counters[i]->setKnownValue(known ? std::optional(values[i]) : std::nullopt);
     if (m_picker) {
         static_cast<StatusChip *>(m_chip)->setText(m_chosen ? QStringLiteral("FILED ✓")
                                                             : QStringLiteral("LOGGED ✓"));
@@ -527,6 +532,11 @@ void MenuPanelView::refreshLastIncident()
     std::optional<QDateTime> newest;
     if (!events.isEmpty())
         newest = events.last().timestamp;
+    // While the incidents are read, the newest is known only once one was logged meanwhile.
+    if (!newest && m_model.isLoading()) {
+        m_lastIncident->setText(QString());
+        return;
+    }
     m_lastIncident->setText(Copy::relative(newest, m_model.now()));
 }
 

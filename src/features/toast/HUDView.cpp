@@ -155,11 +155,15 @@ HUDView::HUDView(AppModel &model, const VorpEvent &event, std::function<void()> 
     header->addStretch(1);
     auto *count = new QVBoxLayout;
     count->setSpacing(3);
-    m_today = new FlapCounter(LiveQueries::todayCount(m_model), 18, 1, Theme::white);
+    m_today =
+        new FlapCounter(m_model.isLoading() ? 0 : LiveQueries::todayCount(m_model), 18, 1, Theme::white);
     count->addWidget(m_today, 0, Qt::AlignRight);
-    count->addWidget(new ThemedText(QStringLiteral("today"), Fonts::rounded(10, QFont::DemiBold), Theme::dim,
-                                    Qt::AlignRight),
-                     0, Qt::AlignRight);
+    m_todayLabel = new ThemedText(QStringLiteral("today"), Fonts::rounded(10, QFont::DemiBold), Theme::dim,
+                                  Qt::AlignRight);
+    QSizePolicy kept = m_todayLabel->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    m_todayLabel->setSizePolicy(kept);
+    count->addWidget(m_todayLabel, 0, Qt::AlignRight);
     header->addLayout(count);
     m_stack->addLayout(header);
 
@@ -232,8 +236,10 @@ void HUDView::choose(const QString &key)
 void HUDView::announce()
 {
     // What a screen reader says of the toast: the same facts it shows.
-    QString text = QStringLiteral("Grumblix. ") + m_logged->text() + QStringLiteral(". ") +
-                   QString::number(m_today->value()) + QStringLiteral(" today.");
+    QString text = QStringLiteral("Grumblix. ") + m_logged->text() + QLatin1Char('.');
+    // Today's count once it is known (see refresh()).
+    if (!m_today->isHidden())
+        text += QLatin1Char(' ') + QString::number(m_today->value()) + QStringLiteral(" today.");
     if (m_filed)
         text += QLatin1Char(' ') + m_filed->text().simplified();
     setAccessibleName(text);
@@ -241,7 +247,10 @@ void HUDView::announce()
 
 void HUDView::refresh()
 {
-    m_today->setValue(LiveQueries::todayCount(m_model));
+    // While the store's incidents are still being read, today's count waits for them.
+    m_today->setKnownValue(m_model.isLoading() ? std::nullopt
+                                               : std::optional(LiveQueries::todayCount(m_model)));
+    m_todayLabel->setVisible(!m_today->isHidden());
     if (m_grid) {
         const QList<Trigger> visible = LiveQueries::visibleTriggers(m_model);
         if (LiveQueries::triggersDiffer(m_grid->triggers(), visible))

@@ -61,6 +61,7 @@ private:
 
     ThemedText *m_logged = nullptr;
     FlapCounter *m_today = nullptr;
+    QWidget *m_todayLabel = nullptr;
     QVBoxLayout *m_stack = nullptr;
     QWidget *m_filing = nullptr;
     ThemedText *m_filed = nullptr;
