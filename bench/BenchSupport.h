@@ -125,6 +125,42 @@ inline void writeLargeStore(const QString &path)
     store->close();
 }
 
+// A store of `count` incidents a minute apart up to now, a handful of applications and triggers,
+// written by SQLite itself in one statement (a million in a few seconds, where the store's own
+// inserts take far longer) into a file the store made, then folded into the file alone.
+inline void writeStoreRows(const QString &path, qint64 count)
+{
+    Store::open(path)->close();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+        return;
+    const QByteArray sql = QStringLiteral(R"(
+        PRAGMA journal_mode = WAL;
+        BEGIN;
+        WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
+        INSERT INTO VorpEvent (uuid, timestamp, appName, bundleIdentifier, triggerKey, note, sourceRaw)
+        SELECT lower(hex(randomblob(4))) || '-' || lower(hex(randomblob(2))) || '-4' ||
+                   substr(lower(hex(randomblob(2))), 2) || '-a' || substr(lower(hex(randomblob(2))), 2) ||
+                   '-' || lower(hex(randomblob(6))),
+               %2 - (%1 - i) * 60.0,
+               CASE i % 4 WHEN 0 THEN 'Slack' WHEN 1 THEN 'Terminal' WHEN 2 THEN 'Firefox' ELSE 'Zoom' END,
+               CASE i % 4 WHEN 0 THEN 'com.slack.Slack' WHEN 1 THEN 'org.gnome.Terminal'
+                          WHEN 2 THEN 'firefox' ELSE 'us.zoom.Zoom' END,
+               CASE i % 5 WHEN 0 THEN NULL WHEN 1 THEN 'meeting' WHEN 2 THEN 'build' WHEN 3 THEN 'email'
+                          ELSE 'bug' END,
+               CASE WHEN i % 9 = 0 THEN 'standup ran long again' END,
+               CASE i % 3 WHEN 0 THEN 'menuBar' WHEN 1 THEN 'shortcut' ELSE 'url' END
+        FROM n;
+        COMMIT;
+        PRAGMA wal_checkpoint(TRUNCATE);
+    )")
+                               .arg(count)
+                               .arg(QDateTime::currentSecsSinceEpoch())
+                               .toUtf8();
+    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 // Puts the insert + commit floor beside a figure and, given the wall time the timed loop took,
 // how many floors one iteration costs.
 inline void reportInsertCommit(benchmark::State &state, double loopMs = -1)

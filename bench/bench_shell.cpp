@@ -1,22 +1,37 @@
-// The program as it answers a press: the model over 100,000 stored incidents with the real tray
-// controller, toast and dashboard window (offscreen, no audio device), started in this process,
-// one log end to end, and the resident memory once started. Whole-process start-up is in
-// bench_process.
+// The program as it starts and answers a press, in the bench's process (offscreen, no audio device,
+// no session bus). The start: the whole composition root (preferences, store, the platform's
+// adapters, services, model, tray icon, toast and dashboard window) built and started over stores of
+// 0, 100,000 and 1,000,000 incidents, as main() does, until the tray icon is shown; then until the
+// store's incidents are in and counted (`filled_ms`), and with "--dashboard" until its page is drawn
+// over them (`dashboard_ms`). `longest_wait_ms` is the longest a call posted to the main thread
+// waited on the way (`longest_wait_after_icon_ms` from the icon on: what the read hands over and
+// the views it fills), `main_cpu_ms` the main thread's CPU time up to the filled views; the empty
+// store is the floor, with `read_all_floor_ms`, a bare read of every row. Then one log end to end
+// and the resident memory once started, over 100,000 incidents. Whole-process start-up is in
+// bench_process and bench_trayicon.
 #include "BenchMain.h"
 #include "BenchSupport.h"
 #include "app/AppModel.h"
 #include "app/DashboardWindow.h"
+#include "features/dashboard/DashboardView.h"
 #include "models/Prefs.h"
 #include "models/Store.h"
 #include "shell/HUDController.h"
+#include "shell/Platform.h"
+#include "shell/Shell.h"
 #include "shell/StatusItemController.h"
 #include "shell/WindowManager.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -86,18 +101,154 @@ qint64 residentKiB()
     return 0;
 }
 
-void BM_StartInProcess100k(benchmark::State &state)
+// A store of `count` incidents, written once per run.
+QString storeOf(qint64 count)
 {
-    largeStorePath();
-    for (auto _ : state) {
-        auto started = startedModel();
-        AppModel *model = started->model.get();
-        benchmark::DoNotOptimize(model);
-        state.PauseTiming();
-        started.reset();
-        state.ResumeTiming();
+    static std::map<qint64, QString> stores;
+    QString &path = stores[count];
+    if (path.isEmpty()) {
+        const QString place = folder().filePath(QStringLiteral("start-%1").arg(count));
+        QDir().mkpath(place);
+        path = place + QStringLiteral("/Grumblix.store");
+        if (count > 0)
+            BenchFloor::writeStoreRows(path, count);
     }
-    BenchFloor::reportInsertCommit(state);
+    return path;
+}
+
+// Runs the event loop until `done`, at most `limitMs`, asking every few milliseconds.
+template<typename Done> bool runUntil(Done done, int limitMs = 60'000)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+    return done();
+}
+
+// When a widget of the dashboard's page is first painted.
+class PagePaint : public QObject
+{
+public:
+    PagePaint() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PagePaint() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    const DashboardView *view = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> at;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!at && event->type() == QEvent::Paint && view && view->page()) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && (widget == view->page() || view->page()->isAncestorOf(widget)))
+                at = std::chrono::steady_clock::now();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// `arguments` after the program's path; with "--dashboard", the page drawn over every incident
+// ends the start.
+void measureStart(benchmark::State &state, const QStringList &arguments)
+{
+    // What only the first start in a process pays (the font database, the icon theme) is paid
+    // before any size is measured, so that it lands on none of them.
+    static const bool warm = [] {
+        QTemporaryDir config;
+        Shell shell;
+        const bool built = shell.build({config.filePath(QStringLiteral("Grumblix.conf")),
+                                        config.filePath(QStringLiteral("Grumblix.store")),
+                                        config.filePath(QStringLiteral("WindowState.conf"))},
+                                       Platform::forApplication());
+        if (built)
+            shell.start({QStringLiteral("grumblix"), QStringLiteral("--dashboard")});
+        settleEvents();
+        return built;
+    }();
+    Q_UNUSED(warm);
+    const qint64 count = state.range(0);
+    const QString store = storeOf(count);
+    const bool dashboard = arguments.contains(QStringLiteral("--dashboard"));
+    double iconMs = 0, filledMs = 0, dashboardMs = 0, cpuMs = 0, longestWaitMs = 0, longestAfterIconMs = 0;
+    for (auto _ : state) {
+        QTemporaryDir config;
+        {
+            Prefs prefs(config.filePath(QStringLiteral("Grumblix.conf")));
+            prefs.setHasOnboarded(true);
+            prefs.setValue(PrefKey::seenAchievements, QStringList());
+        }
+        const Shell::Locations files{config.filePath(QStringLiteral("Grumblix.conf")), store,
+                                     config.filePath(QStringLiteral("WindowState.conf"))};
+        AnswerProbe answers;
+        std::optional<AnswerProbe> answersAfterIcon;
+        PagePaint page;
+        const double cpuBefore = threadCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        auto shell = std::make_unique<Shell>();
+        if (!shell->build(files, Platform::forApplication())) {
+            state.SkipWithError("the shell was not built");
+            break;
+        }
+        shell->start(QStringList{QStringLiteral("grumblix")} + arguments);
+        const double icon = BenchFloor::elapsedMs(start);
+        state.SetIterationTime(icon / 1000.0);
+        if (!shell->statusItem()->trayIcon()->isVisible()) {
+            state.SkipWithError("no tray icon");
+            break;
+        }
+        // From here on, what the read hands over and the views it fills.
+        answersAfterIcon.emplace();
+        AppModel *model = shell->model();
+        if (dashboard && shell->windows()->window())
+            page.view = shell->windows()->window()->findChild<DashboardView *>();
+        const bool filled = runUntil([model] { return !model->isLoading(); });
+        settleEvents();
+        const double filledAt = BenchFloor::elapsedMs(start);
+        bool drawn = true;
+        if (dashboard) {
+            drawn = runUntil([&page] { return page.at.has_value(); });
+            if (drawn)
+                dashboardMs += std::chrono::duration<double, std::milli>(*page.at - start).count();
+        }
+        cpuMs += threadCpuMs() - cpuBefore;
+        longestWaitMs = std::max(longestWaitMs, answers.stop());
+        longestAfterIconMs = std::max(longestAfterIconMs, answersAfterIcon->stop());
+        iconMs += icon;
+        filledMs += filledAt;
+        if (!filled || !drawn || model->allEvents().size() != count) {
+            state.SkipWithError("the store's incidents did not come in, or the page was not drawn");
+            break;
+        }
+        shell.reset();
+        settleEvents();
+    }
+    const double n = double(std::max<qint64>(1, state.iterations()));
+    state.counters["filled_ms"] = filledMs / n;
+    if (dashboard)
+        state.counters["dashboard_ms"] = dashboardMs / n;
+    state.counters["main_cpu_ms"] = cpuMs / n;
+    state.counters["longest_wait_ms"] = longestWaitMs;
+    state.counters["longest_wait_after_icon_ms"] = longestAfterIconMs;
+    state.counters["read_all_floor_ms"] = count > 0 ? BenchFloor::measureReadAllMs(store, 3) : 0.0;
+}
+
+void BM_StartToTrayIcon(benchmark::State &state)
+{
+    measureStart(state, {});
+}
+
+void BM_StartToFilledDashboard(benchmark::State &state)
+{
+    measureStart(state, {QStringLiteral("--dashboard")});
 }
 
 // A press with the dashboard open on the overview: insert and fsync, tray title, toast, the
@@ -155,11 +306,22 @@ void BM_ResidentMemoryAfterStart(benchmark::State &state)
 
 // Memory first, so no earlier benchmark's allocations count.
 BENCHMARK(BM_ResidentMemoryAfterStart)->Iterations(1);
-BENCHMARK(BM_StartInProcess100k)
+BENCHMARK(BM_StartToTrayIcon)
+    ->Arg(0)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->ArgName("incidents")
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Iterations(3);
+BENCHMARK(BM_StartToFilledDashboard)
+    ->Arg(0)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->ArgName("incidents")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_LogAnswerOnly)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100)
