@@ -14,6 +14,7 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -68,8 +69,7 @@ protected:
 class PageCrossFade : public QWidget
 {
 public:
-    PageCrossFade(QPixmap from, QPixmap to, QWidget *parent)
-        : QWidget(parent), m_from(std::move(from)), m_to(std::move(to))
+    PageCrossFade(QPixmap from, QWidget *parent) : QWidget(parent), m_from(std::move(from))
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -79,6 +79,8 @@ public:
         m_t = t;
         update();
     }
+    // The picture of the incoming page, taken once the page stands laid out beneath.
+    void setIncoming(QPixmap to) { m_to = std::move(to); }
     const QPixmap &incoming() const { return m_to; }
     qreal progress() const { return m_t; }
 
@@ -87,6 +89,8 @@ protected:
     {
         QPainter p(this);
         p.drawPixmap(0, 0, m_from);
+        if (m_to.isNull())
+            return;
         p.setOpacity(m_t);
         p.drawPixmap(0, 0, m_to);
     }
@@ -115,6 +119,39 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
     void wheelEvent(QWheelEvent *event) override { event->accept(); }
 };
+
+// What `widget` shows on screen now, as last drawn: copied from its window's backing store, which a
+// raster window keeps as an image, rather than drawn again (a whole page drawn once more); drawn
+// anew where there is no such image.
+QPixmap shownPicture(QWidget *widget)
+{
+    QBackingStore *store = widget->window()->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (device && device->devType() == QInternal::Image && widget->isVisible()) {
+        const auto *image = static_cast<const QImage *>(device);
+        const qreal ratio = image->devicePixelRatio();
+        const QRect box(widget->mapTo(widget->window(), QPoint()), widget->size());
+        const QRect pixels(QPoint(qRound(box.x() * ratio), qRound(box.y() * ratio)),
+                           QSize(qRound(box.width() * ratio), qRound(box.height() * ratio)));
+        if (image->rect().contains(pixels)) {
+            QPixmap picture = QPixmap::fromImage(image->copy(pixels));
+            picture.setDevicePixelRatio(ratio);
+            return picture;
+        }
+    }
+    return widget->grab();
+}
+
+// The page area as it shows the page: its paper and dots, then the page, without the fade above.
+QPixmap pagePicture(QWidget *area, QWidget *page)
+{
+    const qreal ratio = area->devicePixelRatioF();
+    QPixmap picture(area->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    area->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    page->render(&picture, page->pos(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
 
 // Delivers the layout requests a newly shown page has posted (a scroll area shows its scroll bar
 // only on one, which narrows the page): its picture must be of the page as it will first be drawn.
@@ -210,32 +247,45 @@ bool DashboardView::isOnboardingShown() const
 void DashboardView::showPage(bool animated)
 {
     m_pageTab = m_model.dashboardTab();
+    const bool fades = animated && m_page && m_pageArea->isVisible();
     // What is on screen now: the page, or the blend of a page change still running above it.
-    QPixmap from;
-    if (animated && m_page)
-        from = m_pageArea->grab();
+    QPixmap from = fades ? shownPicture(m_pageArea) : QPixmap();
     if (m_pageFade) {
-        m_pageFadeAnimation->stop();
+        if (m_pageFadeAnimation)
+            m_pageFadeAnimation->stop();
         delete m_pageFade;
     }
 
-    // The new page is built and laid out before anything fades, so no frame shows an empty page.
     QWidget *next = DashboardPages::makePage(m_pageTab, m_model, m_services);
     next->setObjectName(rawValue(m_pageTab));
     if (m_page)
         delete m_page;
     m_page = next;
     m_pageArea->layout()->addWidget(next);
-    if (!animated || !m_pageArea->isVisible())
+    if (!fades)
         return;
-    m_pageArea->layout()->activate();
-    next->show();
-    settleLayout();
-    auto *fade = new PageCrossFade(from, m_pageArea->grab(), m_pageArea);
+    // The old page stands as a picture while the new one is laid out beneath it, so no frame shows
+    // an empty page or a page half built.
+    auto *fade = new PageCrossFade(std::move(from), m_pageArea);
     fade->setGeometry(m_pageArea->rect());
     fade->show();
     fade->raise();
     m_pageFade = fade;
+    m_pageArea->layout()->activate();
+    next->show();
+    settleLayout();
+    // The picture of the new page is drawn on the next turn: building a page and drawing it are two
+    // stretches of work, with a frame between them, not one.
+    QTimer::singleShot(0, fade, [this, fade] { startPageFade(fade); });
+}
+
+void DashboardView::startPageFade(QWidget *widget)
+{
+    auto *fade = static_cast<PageCrossFade *>(widget);
+    if (!m_page)
+        return;
+    settleLayout();
+    fade->setIncoming(pagePicture(m_pageArea, m_page));
     m_pageFadeAnimation = startFade(fade, 0.0, 1.0, 150, QEasingCurve::OutCubic, &PageCrossFade::setProgress);
     connect(m_pageFadeAnimation, &QVariantAnimation::finished, fade, [this, fade] {
         fade->deleteLater();

@@ -60,6 +60,8 @@ protected:
 
 private:
     void showPage(bool animated);
+    // Takes the picture of the page now laid out under `fade` and starts fading to it.
+    void startPageFade(QWidget *fade);
     void syncOnboarding();
     void finishOnboarding();
     void clearFocusSoon();
