@@ -10,6 +10,7 @@
 #include "ui/FadeEffect.h"
 #include "ui/FocusTrap.h"
 #include "ui/OverlayHost.h"
+#include "ui/PageReadiness.h"
 #include "ui/PageScroll.h"
 #include "ui/Theme.h"
 
@@ -247,7 +248,12 @@ bool DashboardView::isOnboardingShown() const
 void DashboardView::showPage(bool animated)
 {
     m_pageTab = m_model.dashboardTab();
-    const bool fades = animated && m_page && m_pageArea->isVisible();
+    QWidget *next = DashboardPages::makePage(m_pageTab, m_model, m_services);
+    next->setObjectName(rawValue(m_pageTab));
+    // A page still working out what it shows comes on screen once it has, under a picture of the
+    // old one until then, also where nothing fades.
+    const bool shown = m_page && m_pageArea->isVisible();
+    const bool fades = shown && (animated || PageReadiness::isPreparing(next));
     // What is on screen now: the page, or the blend of a page change still running above it.
     QPixmap from = fades ? shownPicture(m_pageArea) : QPixmap();
     if (m_pageFade) {
@@ -255,9 +261,6 @@ void DashboardView::showPage(bool animated)
             m_pageFadeAnimation->stop();
         delete m_pageFade;
     }
-
-    QWidget *next = DashboardPages::makePage(m_pageTab, m_model, m_services);
-    next->setObjectName(rawValue(m_pageTab));
     if (m_page)
         delete m_page;
     m_page = next;
@@ -274,17 +277,29 @@ void DashboardView::showPage(bool animated)
     m_pageArea->layout()->activate();
     next->show();
     settleLayout();
-    // The picture of the new page is drawn on the next turn: building a page and drawing it are two
-    // stretches of work, with a frame between them, not one.
-    QTimer::singleShot(0, fade, [this, fade] { startPageFade(fade); });
+    // The picture of the new page is drawn on the next turn at the soonest: building a page and
+    // drawing it are two stretches of work, with a frame between them, not one. A page that is
+    // not ready in a second comes as it is.
+    const auto start = [this, fade, animated] {
+        if (fade->incoming().isNull() && m_pageFade == fade)
+            startPageFade(fade, animated);
+    };
+    QTimer::singleShot(0, fade, [this, fade, start] { PageReadiness::whenReady(m_page, fade, start); });
+    QTimer::singleShot(1000, fade, start);
 }
 
-void DashboardView::startPageFade(QWidget *widget)
+void DashboardView::startPageFade(QWidget *widget, bool animated)
 {
     auto *fade = static_cast<PageCrossFade *>(widget);
     if (!m_page)
         return;
     settleLayout();
+    if (!animated) {
+        // The page, ready now, simply takes the place of the picture.
+        fade->deleteLater();
+        m_pageFade = nullptr;
+        return;
+    }
     fade->setIncoming(pagePicture(m_pageArea, m_page));
     m_pageFadeAnimation = startFade(fade, 0.0, 1.0, 150, QEasingCurve::OutCubic, &PageCrossFade::setProgress);
     connect(m_pageFadeAnimation, &QVariantAnimation::finished, fade, [this, fade] {
