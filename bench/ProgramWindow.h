@@ -4,6 +4,7 @@
 // store file, loaded as at start-up, with the real tray item, toast and dashboard window, the
 // dashboard shown and drawn (offscreen).
 #include "BenchSupport.h"
+#include "LargeModel.h"
 #include "app/AppModel.h"
 #include "models/Prefs.h"
 #include "shell/HUDController.h"
@@ -82,4 +83,32 @@ struct ProgramWindow
 
     QString storePath() const { return dir.filePath(QStringLiteral("Grumblix.store")); }
     DashboardMainWindow *window() const { return windows->window(); }
+};
+
+// One program over LargeModel's store of `count` incidents (none: an empty store), kept while the
+// benchmarks of that size run so that the store is loaded once; another size replaces it.
+// Released before the application object goes, which its windows need.
+struct KeptProgram
+{
+    static ProgramWindow &of(int count, const QStringList &arguments)
+    {
+        if (count != s_count || arguments != s_arguments) {
+            release();
+            s_program = std::make_unique<ProgramWindow>(
+                count > 0 ? LargeModel::templateStore(count) : QString(), LargeModel::now, arguments);
+            s_count = count;
+            s_arguments = arguments;
+        }
+        return *s_program;
+    }
+    static void release()
+    {
+        s_program.reset();
+        s_count = -1;
+    }
+
+private:
+    static inline std::unique_ptr<ProgramWindow> s_program;
+    static inline int s_count = -1;
+    static inline QStringList s_arguments;
 };

@@ -20,21 +20,9 @@
 
 namespace {
 
-// One program per store size, kept while the benchmarks of that size run: a store is loaded once.
-// Destroyed before the application object, which its widgets need.
-std::unique_ptr<ProgramWindow> g_program;
-int g_programCount = -1;
-
 ProgramWindow &program(int count)
 {
-    if (count != g_programCount) {
-        g_program.reset();
-        g_program =
-            std::make_unique<ProgramWindow>(count > 0 ? LargeModel::templateStore(count) : QString(),
-                                            LargeModel::now, QStringList{QStringLiteral("--tab=overview")});
-        g_programCount = count;
-    }
-    return *g_program;
+    return KeptProgram::of(count, {QStringLiteral("--tab=overview")});
 }
 
 DashboardView *dashboardOf(const ProgramWindow &p)
@@ -176,5 +164,5 @@ int main(int argc, char **argv)
                                        registerSwitch(from, to, count);
                                }
                            },
-                       .after = [] { g_program.reset(); }});
+                       .after = [] { KeptProgram::release(); }});
 }
