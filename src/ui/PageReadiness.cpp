@@ -4,6 +4,17 @@
 
 namespace {
 const char kName[] = "gx-page-readiness";
+qsizetype g_workElsewhereFrom = 50'000;
+} // namespace
+
+qsizetype PageReadiness::workElsewhereFrom()
+{
+    return g_workElsewhereFrom;
+}
+
+void PageReadiness::setWorkElsewhereFrom(qsizetype incidents)
+{
+    g_workElsewhereFrom = incidents;
 }
 
 PageReadiness *PageReadiness::of(const QWidget *page)

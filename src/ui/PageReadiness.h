@@ -16,6 +16,11 @@ public:
     // Runs `then` once `page` is ready, at once when it is, as long as `context` lives.
     static void whenReady(QWidget *page, QObject *context, std::function<void()> then);
 
+    // From this many incidents on, a pass over them takes longer than a frame: pages make it on
+    // another thread. Tests lower it, so that a few incidents take the same road.
+    static qsizetype workElsewhereFrom();
+    static void setWorkElsewhereFrom(qsizetype incidents);
+
 Q_SIGNALS:
     void ready();
 

@@ -14,6 +14,7 @@
 #include "support/TestSupport.h"
 #include "ui/EmptyHint.h"
 #include "ui/PageHeader.h"
+#include "ui/PageReadiness.h"
 
 #include <QVBoxLayout>
 #include <QtTest>
@@ -113,7 +114,7 @@ void TestHistoryScale::initTestCase()
 
 void TestHistoryScale::init()
 {
-    HistoryView::setWorkElsewhereFrom(0);
+    PageReadiness::setWorkElsewhereFrom(0);
     m_fx = std::make_unique<ModelFixture>();
     for (const VorpEvent &e : incidents(40, m_fx->now.addSecs(-600))) {
         VorpEvent fresh = e;
@@ -128,7 +129,7 @@ void TestHistoryScale::cleanup()
     m_window.reset();
     m_page = nullptr;
     m_fx.reset();
-    HistoryView::setWorkElsewhereFrom(50'000);
+    PageReadiness::setWorkElsewhereFrom(50'000);
 }
 
 void TestHistoryScale::openPage()

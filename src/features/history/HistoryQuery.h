@@ -5,7 +5,6 @@
 #include "features/history/HistoryListLayout.h"
 #include "models/EventSnapshot.h"
 
-#include <QObject>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -51,25 +50,3 @@ namespace HistoryQuery {
 std::optional<HistoryContent> run(const HistoryRequest &request, const std::atomic_bool *cancelled = nullptr);
 
 } // namespace HistoryQuery
-
-// Works out the content on a thread of the pool and hands it back on the main thread, for the
-// latest request only: a new request gives up the one before, whose result is never delivered.
-class HistoryQueryRunner : public QObject
-{
-    Q_OBJECT
-public:
-    explicit HistoryQueryRunner(QObject *parent = nullptr);
-    ~HistoryQueryRunner() override;
-
-    void start(HistoryRequest request);
-    // Gives up the request in hand, if any.
-    void cancel();
-    bool isRunning() const { return m_job != nullptr; }
-
-Q_SIGNALS:
-    void finished(const HistoryRequest &request, const std::shared_ptr<HistoryContent> &content);
-
-private:
-    struct Job;
-    std::shared_ptr<Job> m_job;
-};

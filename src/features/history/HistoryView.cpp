@@ -97,11 +97,6 @@ HistoryView::HistoryView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     mainRow->addWidget(detailArea, 1);
     column->addLayout(mainRow, 1);
 
-    m_runner = new HistoryQueryRunner(this);
-    connect(m_runner, &HistoryQueryRunner::finished, this,
-            [this](const HistoryRequest &request, const std::shared_ptr<HistoryContent> &content) {
-                apply(request.filter, request.search, std::move(*content));
-            });
     m_refreshTimer = watchForRefresh(m_model, this, [this] { refresh(); });
     refresh();
 }
@@ -154,7 +149,7 @@ void HistoryView::refresh()
     m_list->setClock(Calendar(m_model.timeZone()), m_model.now());
     // What is shown stands for the incidents held (nothing is being worked out) and names them as
     // the triggers still do: a change of a few incidents changes a few rows.
-    const bool shownHolds = !m_runner->isRunning() && m_filteredBy && sameNames(triggers, m_triggers);
+    const bool shownHolds = !m_work.isRunning() && m_filteredBy && sameNames(triggers, m_triggers);
     m_triggers = triggers;
     if (shownHolds && (addNewest(events) || takeEdits(events)))
         return;
@@ -240,23 +235,9 @@ bool HistoryView::takeEdits(const EventSnapshot &events)
     return true;
 }
 
-namespace {
-qsizetype g_workElsewhereFrom = 50'000;
-}
-
-qsizetype HistoryView::workElsewhereFrom()
-{
-    return g_workElsewhereFrom;
-}
-
-void HistoryView::setWorkElsewhereFrom(qsizetype incidents)
-{
-    g_workElsewhereFrom = incidents;
-}
-
 bool HistoryView::isWorking() const
 {
-    return m_runner->isRunning();
+    return m_work.isRunning();
 }
 
 const QList<DayGroup> &HistoryView::grouped() const
@@ -277,8 +258,8 @@ void HistoryView::recompute()
     if (m_filteredBy && m_filteredBy->filter == m_filter &&
         HistoryFilter::narrows(m_filteredBy->search, m_search))
         request.within = m_filtered;
-    if (m_events.size() < workElsewhereFrom()) {
-        m_runner->cancel();
+    if (m_events.size() < PageReadiness::workElsewhereFrom()) {
+        m_work.cancel();
         PageReadiness::setPreparing(this, false);
         apply(m_filter, m_search, *HistoryQuery::run(request));
         return;
@@ -286,7 +267,13 @@ void HistoryView::recompute()
     // Over many incidents a pass takes longer than a frame: it runs elsewhere while the page goes
     // on, and what it finds is shown if nothing has changed since it was asked for.
     PageReadiness::setPreparing(this, m_list->groups().isEmpty() && !m_filteredBy);
-    m_runner->start(std::move(request));
+    const QString filter = request.filter, search = request.search;
+    m_work.start(
+        this,
+        [request = std::move(request)](const std::atomic_bool &cancelled) {
+            return HistoryQuery::run(request, &cancelled);
+        },
+        [this, filter, search](HistoryContent content) { apply(filter, search, std::move(content)); });
 }
 
 void HistoryView::apply(const QString &filter, const QString &search, HistoryContent content)

@@ -5,6 +5,7 @@
 #include "features/history/HistoryFilter.h"
 #include "features/history/HistoryKeys.h"
 #include "features/history/HistoryQuery.h"
+#include "ui/LatestTask.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -53,13 +54,10 @@ public:
     // Re-reads the incidents and triggers, then filters and groups them again where it must: a new
     // incident or an edited one finds its place without the others being looked at again.
     void refresh();
-    // Whether the list is being worked out off the main thread (over many incidents), to follow
-    // the latest search, filter or change.
+    // Whether the list is being worked out off the main thread (from PageReadiness's number of
+    // incidents on), to follow the latest search, filter or change.
     bool isWorking() const;
 
-    // From this many incidents on, the list is worked out on another thread (tests lower it).
-    static qsizetype workElsewhereFrom();
-    static void setWorkElsewhereFrom(qsizetype incidents);
 
     // Parts, for tests and screenshots.
     PageHeader *header() const { return m_header; }
@@ -114,7 +112,7 @@ private:
         QString search;
     };
     std::optional<FilteredBy> m_filteredBy;
-    HistoryQueryRunner *m_runner = nullptr;
+    LatestTask<HistoryContent> m_work;      // the list being worked out elsewhere
     mutable qsizetype m_selectedIndex = -1; // where the selected incident was last found
 
     std::optional<qint64> m_selection;
