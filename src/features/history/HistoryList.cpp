@@ -179,12 +179,12 @@ qsizetype HistoryList::eventOf(qint64 id, qsizetype *hint) const
     if (selected && holds(m_selectedEvent))
         return m_selectedEvent;
     // Only after the incidents changed under a row asked for again: the index is kept from then on.
-    qsizetype found = -1;
-    for (auto it = m_events.begin(); it != m_events.end(); ++it) {
-        if (it->id == id) {
+    // A row in view, else from the newest back: the rows asked for are mostly near the top.
+    qsizetype found = shownEventOf(id);
+    for (auto it = m_events.end(); found < 0 && it != m_events.begin();) {
+        --it;
+        if (it->id == id)
             found = it.index();
-            break;
-        }
     }
     if (hint)
         *hint = found;
@@ -252,6 +252,20 @@ qreal HistoryList::scroll() const
 QRectF HistoryList::itemRect(const HistoryListLayout::Item &item) const
 {
     return {kSide, item.y - scroll(), viewport()->width() - 2 * kSide, item.height};
+}
+
+qsizetype HistoryList::shownEventOf(qint64 id) const
+{
+    const qreal top = scroll(), bottom = top + viewport()->height();
+    for (qsizetype i = std::max<qsizetype>(0, m_layout.itemAt(top)); i >= 0 && i < m_layout.itemCount();
+         ++i) {
+        const HistoryListLayout::Item item = m_layout.item(i);
+        if (item.y >= bottom)
+            break;
+        if (item.event >= 0 && m_events.at(item.event).id == id)
+            return item.event;
+    }
+    return -1;
 }
 
 qsizetype HistoryList::itemOfId(qint64 id) const

@@ -62,6 +62,8 @@ public:
     // Advances whenever the rows are laid out anew (not for a refresh that kept every row in place).
     quint64 generation() const { return m_generation; }
     const HistoryListLayout &listLayout() const { return m_layout; }
+    // The index among the incidents of one whose row is in view; -1 when none in view is it.
+    qsizetype shownEventOf(qint64 id) const;
     // A row's rectangle in viewport coordinates; empty when the incident is not listed.
     QRect rowRect(qint64 id) const;
     // Scrolls the least that shows the row whole below the pinned header, in 0.12 s ease-out.

@@ -331,7 +331,15 @@ std::optional<VorpEvent> HistoryView::eventById(qint64 id) const
     // once, rather than by a walk through every incident on each refresh.
     if (m_selectedIndex >= 0 && m_selectedIndex < m_events.size() && m_events.at(m_selectedIndex).id == id)
         return m_events.at(m_selectedIndex);
-    for (auto it = m_events.begin(); it != m_events.end(); ++it) {
+    // A row in view (what a click or a key reaches), else from the newest back.
+    if (const qsizetype shown = m_list->shownEventOf(id);
+        shown >= 0 && shown < m_events.size() && m_events.at(shown).id == id) {
+        if (m_selection == id)
+            m_selectedIndex = shown;
+        return m_events.at(shown);
+    }
+    for (auto it = m_events.end(); it != m_events.begin();) {
+        --it;
         if (it->id == id) {
             if (m_selection == id)
                 m_selectedIndex = it.index();
