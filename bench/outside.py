@@ -86,7 +86,8 @@ class Sampler:
 
 
 def analyse(samples, since=None, until=None):
-    """CPU ms, the longest busy stretch (ms of CPU) and the last moment of work between the two times.
+    """CPU ms, the longest busy stretch (ms of CPU) and the end of the last stretch of 3 ms or more
+    between the two times.
 
     The kernel adds to a thread's run time when it leaves the CPU and at each scheduler tick, so the
     samples where the figure moved are the points to go by. A stretch goes on while the thread
@@ -97,7 +98,7 @@ def analyse(samples, since=None, until=None):
         return 0.0, 0.0, None
     points = [s[0]] + [b for a, b in zip(s, s[1:]) if b[1] != a[1]]
     longest = run = 0.0
-    last_busy = None
+    last_work = None
     for (t0, c0), (t1, c1) in zip(points, points[1:]):
         cpu = c1 - c0
         if (t1 - t0) * 1e9 - cpu < 3e6:
@@ -106,8 +107,10 @@ def analyse(samples, since=None, until=None):
             # Idle first, then busy up to t1: a new stretch.
             run = cpu / 1e6
         longest = max(longest, run)
-        last_busy = t1
-    return (s[-1][1] - s[0][1]) / 1e6, longest, last_busy
+        # The end of real work, not of a caret's blink.
+        if run >= 3:
+            last_work = t1
+    return (s[-1][1] - s[0][1]) / 1e6, longest, last_work
 
 
 def wait_quiet(sampler, quiet_s=0.6, timeout_s=60):
@@ -152,17 +155,17 @@ class Session:
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent"
         env.pop("WAYLAND_DISPLAY", None)
         env["QT_QPA_PLATFORM"] = "xcb"
-        display = next(d for d in range(70, 120) if not os.path.exists(f"/tmp/.X11-unix/X{d}"))
+        # The server picks a free display itself: another session may be starting beside this one.
+        read_end, write_end = os.pipe()
+        self.procs.append(subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1366x768x24",
+                                            "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        os.close(write_end)
+        with os.fdopen(read_end) as chosen:
+            display = chosen.readline().strip()
         env["DISPLAY"] = f":{display}"
         os.environ["DISPLAY"] = env["DISPLAY"]
         self.env = env
-        self.procs.append(subprocess.Popen(["Xvfb", env["DISPLAY"], "-screen", "0", "1366x768x24", "-nolisten",
-                                            "tcp", "-noreset"], stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.DEVNULL))
-        for _ in range(100):
-            if subprocess.run(["xdpyinfo"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
-                break
-            time.sleep(0.1)
         self.procs.append(subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
                                            stderr=subprocess.DEVNULL))
         time.sleep(0.5)
@@ -290,6 +293,8 @@ def main():
             wait_quiet(s.sampler, 0.5)
         if "log" in actions:
             go("history")
+            # The pointer away from where the toast comes, which stays while the pointer is on it.
+            xdo("mousemove", "1300", "740")
             wait_quiet(s.sampler, 1.0)
             rows = []
             for _ in range(args.rounds):
