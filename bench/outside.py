@@ -114,12 +114,13 @@ def analyse(samples, since=None, until=None):
 
 
 def wait_quiet(sampler, quiet_s=0.6, timeout_s=60):
-    """Until the main thread has used under 2 ms of CPU in quiet_s."""
+    """Until the main thread has used under 4 ms of CPU in quiet_s (a text field's blinking caret
+    takes about 1.5 ms a blink)."""
     end = time.monotonic() + timeout_s
     while time.monotonic() < end:
         a = sampler.cpu_ns()
         time.sleep(quiet_s)
-        if sampler.cpu_ns() - a < 2e6:
+        if sampler.cpu_ns() - a < 4e6:
             return
     print("  (the main thread never went quiet)", file=sys.stderr)
 
