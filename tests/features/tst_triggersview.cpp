@@ -17,8 +17,8 @@
 #include "ui/LiveQueries.h"
 #include "ui/OverlayCenter.h"
 #include "ui/OverlayHost.h"
-#include "ui/PageReadiness.h"
 #include "ui/PageHeader.h"
+#include "ui/PageReadiness.h"
 #include "ui/ThemedLabel.h"
 #include "ui/TriggerGrid.h"
 

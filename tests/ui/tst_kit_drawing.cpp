@@ -103,7 +103,8 @@ void TestKitDrawing::keptMeasuresAnswerAsFontMetrics_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<qreal>("width");
     QTest::addColumn<int>("flags");
-    const QString sentence = QStringLiteral("Stored only on this computer. No account, no cloud, no telemetry.");
+    const QString sentence =
+        QStringLiteral("Stored only on this computer. No account, no cloud, no telemetry.");
     const int wrap = Qt::AlignLeft | Qt::TextWordWrap;
     QTest::newRow("one line") << Fonts::rounded(13, QFont::Bold) << sentence << 1e6 << int(Qt::AlignLeft);
     QTest::newRow("wrapped") << Fonts::rounded(13, QFont::Bold) << sentence << 120.0 << wrap;
@@ -115,8 +116,8 @@ void TestKitDrawing::keptMeasuresAnswerAsFontMetrics_data()
     QTest::newRow("tracked") << Fonts::tracked(Fonts::rounded(13, QFont::Bold), 1.4) << sentence << 120.0
                              << wrap;
     QTest::newRow("other face") << Fonts::mono(13, QFont::Bold) << sentence << 120.0 << wrap;
-    QTest::newRow("emoji and Hangul") << Fonts::rounded(13) << QStringLiteral("\U0001F921 \uD55C\uAE00 ok") << 1e6
-                                      << int(Qt::AlignLeft);
+    QTest::newRow("emoji and Hangul")
+        << Fonts::rounded(13) << QStringLiteral("\U0001F921 \uD55C\uAE00 ok") << 1e6 << int(Qt::AlignLeft);
     QTest::newRow("empty") << Fonts::rounded(13) << QString() << 100.0 << wrap;
 }
 

@@ -126,12 +126,15 @@ protected:
 // anew where there is no such image.
 QPixmap shownPicture(QWidget *widget)
 {
-    QBackingStore *store = widget->window()->backingStore();
+    QWidget *window = widget->window();
+    QBackingStore *store = window->backingStore();
     QPaintDevice *device = store ? store->paintDevice() : nullptr;
-    if (device && device->devType() == QInternal::Image && widget->isVisible()) {
+    const qreal ratio = widget->devicePixelRatioF();
+    // Only an image of the whole window at the widget's pixel ratio is what the screen shows.
+    if (device && device->devType() == QInternal::Image && widget->isVisible() &&
+        static_cast<const QImage *>(device)->size() == (QSizeF(window->size()) * ratio).toSize()) {
         const auto *image = static_cast<const QImage *>(device);
-        const qreal ratio = image->devicePixelRatio();
-        const QRect box(widget->mapTo(widget->window(), QPoint()), widget->size());
+        const QRect box(widget->mapTo(window, QPoint()), widget->size());
         const QRect pixels(QPoint(qRound(box.x() * ratio), qRound(box.y() * ratio)),
                            QSize(qRound(box.width() * ratio), qRound(box.height() * ratio)));
         if (image->rect().contains(pixels)) {

@@ -58,7 +58,6 @@ public:
     // incidents on), to follow the latest search, filter or change.
     bool isWorking() const;
 
-
     // Parts, for tests and screenshots.
     PageHeader *header() const { return m_header; }
     GXDropdown *filterDropdown() const { return m_dropdown; }
