@@ -4,6 +4,7 @@
 #include "models/Prefs.h"
 #include "models/Store.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <memory>
@@ -38,7 +39,17 @@ struct LargeModel
 
     QString storePath() const { return dir.filePath(QStringLiteral("Grumblix.store")); }
 
-private:
+    // A store file of `count` incidents shaped as above, written once per process and shape: a
+    // bench copies it wherever it needs a fresh store of that size.
+    static QString templateStore(int count, bool notes = true)
+    {
+        static QTemporaryDir templates;
+        const QString path = templates.filePath(QStringLiteral("%1-%2.store").arg(count).arg(int(notes)));
+        if (!QFile::exists(path))
+            writeStore(path, notes, count);
+        return path;
+    }
+
     static void writeStore(const QString &path, bool notes, int count)
     {
         auto store = Store::open(path);

@@ -11,13 +11,10 @@
 // file (`sqlite_ms`).
 #include "BenchMain.h"
 #include "BenchSupport.h"
+#include "ProgramWindow.h"
 #include "app/AppModel.h"
 #include "features/settings/SettingsDataCard.h"
-#include "models/Prefs.h"
 #include "models/Store.h"
-#include "shell/HUDController.h"
-#include "shell/StatusItemController.h"
-#include "shell/WindowManager.h"
 #include "ui/ChunkyButton.h"
 #include "ui/OverlayCenter.h"
 #include "ui/OverlayHost.h"
@@ -77,76 +74,23 @@ QString templateStore(int count, int demoPercent)
     return path;
 }
 
-// The program over a fresh copy of the template, as at start-up, with the real tray item, toast
-// and dashboard window, the dashboard shown on the settings page and drawn.
-struct Fixture
+// The program over a fresh copy of the template, as at start-up, the dashboard shown on the
+// settings page and drawn.
+struct Fixture : ProgramWindow
 {
-    QTemporaryDir dir;
-    std::unique_ptr<Prefs> prefs;
-    std::unique_ptr<AppModel> model;
-    std::unique_ptr<StatusItemController> tray;
-    std::unique_ptr<HUDController> toast;
-    std::unique_ptr<WindowManager> windows;
     SettingsDataCard *card = nullptr;
 
     Fixture(int count, int demoPercent)
+        : ProgramWindow(templateStore(count, demoPercent), now(), {QStringLiteral("--tab=settings")})
     {
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
-        QFile::copy(templateStore(count, demoPercent), storePath());
-        prefs = std::make_unique<Prefs>(dir.filePath(QStringLiteral("Grumblix.conf")));
-        prefs->setHasOnboarded(true);
-        model = std::make_unique<AppModel>(storePath(), *prefs);
-        model->setClock([] { return now(); });
-        model->setTimeZone(zone());
-        tray = std::make_unique<StatusItemController>(*model);
-        toast = std::make_unique<HUDController>(*model);
-        windows = std::make_unique<WindowManager>(*model, MainMenuActions{});
-        windows->setStateFile(dir.filePath(QStringLiteral("window.conf")));
-        AppServices services;
-        services.statusItem = tray.get();
-        services.toast = toast.get();
-        services.dashboardWindow = windows.get();
-        model->setServices(services);
-        model->bootstrap({QStringLiteral("grumblix"), QStringLiteral("--tab=settings")});
-        PaintCounter painted;
-        model->showDashboard();
-        if (!windows->window())
-            return;
-        card = windows->window()->findChild<SettingsDataCard *>();
-        // On screen and drawn, so its first frame is not counted as part of what follows.
-        runUntil([&] { return window()->windowHandle()->isExposed() && painted.paints > 0; });
-        settleEvents();
+        if (window())
+            card = window()->findChild<SettingsDataCard *>();
     }
-    // The windows go before the model.
-    ~Fixture() { model->setServices({}); }
-
-    QString storePath() const { return dir.filePath(QStringLiteral("Grumblix.store")); }
-    QWidget *window() const { return windows->window(); }
 
     OverlayLayer *dialogLayer() const
     {
         const OverlayCenter *overlay = OverlayCenter::of(card);
         return overlay ? overlay->host()->layer(OverlayLayer::Kind::Dialog) : nullptr;
-    }
-
-    // Runs the event loop until `done`, at most `limitMs`, asking every few milliseconds and
-    // sleeping in between, so the wait itself costs the main thread nothing to speak of.
-    template<typename Done> static bool runUntil(Done done, int limitMs = 5000)
-    {
-        if (done())
-            return true;
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(4);
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done())
-                loop.quit();
-        });
-        QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-        poll.start();
-        loop.exec();
-        return done();
     }
 
     // The erase dialog open and come in, as the user sees it before pressing Return.
@@ -237,7 +181,7 @@ void measure(benchmark::State &state, Prepare prepare, Act act, const char *sql,
         settleEvents();
         const double firstMs = BenchFloor::elapsedMs(start);
         // The dialog fades out over the page, which is then drawn without it.
-        const bool gone = Fixture::runUntil([layer] { return !layer->isVisible(); });
+        const bool gone = runUntil([layer] { return !layer->isVisible(); });
         settleEvents();
         const double cpu = threadCpuMs() - cpuBefore;
         wallMs += BenchFloor::elapsedMs(start);

@@ -7,6 +7,7 @@
 #include "BenchMain.h"
 #include "BenchSupport.h"
 #include "LargeModel.h"
+#include "ProgramWindow.h"
 #include "app/AppModel.h"
 #include "features/history/EventDetailView.h"
 #include "features/history/HistoryDays.h"
@@ -16,7 +17,10 @@
 #include "features/history/NoteEditor.h"
 #include "models/Prefs.h"
 #include "models/Store.h"
+#include "ui/EmptyHint.h"
 #include "ui/GXTextField.h"
+#include "ui/LineEditor.h"
+#include "ui/PageHeader.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -48,7 +52,7 @@ struct Fixture : LargeModel
         window->resize(1066, 700);
         page = open(window.get());
         window->show();
-        QApplication::processEvents();
+        settle();
     }
 
     HistoryView *open(QWidget *parent)
@@ -59,7 +63,7 @@ struct Fixture : LargeModel
     }
 
     // Sends one key press and its release to whatever widget has the keyboard (else to the window),
-    // then lets the page refresh and paint as a turn of the event loop would.
+    // then lets the page refresh and paint as a turn of the event loop would, its list worked out.
     void key(int key, const QString &text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
     {
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
@@ -67,6 +71,14 @@ struct Fixture : LargeModel
         QApplication::sendEvent(target, &press);
         QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
         QApplication::sendEvent(target, &release);
+        settle();
+    }
+
+    // The page's list worked out (elsewhere, over this many incidents) and drawn.
+    void settle() const
+    {
+        settleEvents();
+        runUntil([this] { return !page->isWorking(); }, 30'000);
         settleEvents();
     }
 
@@ -79,13 +91,16 @@ struct Fixture : LargeModel
     }
 };
 
-// Made on first use and destroyed before the application object, which its widgets need.
+// Made on first use and destroyed before the application object, which its widgets need. One of
+// the two at a time: the bare page over 100,000 incidents, or the program of one size below.
 std::unique_ptr<Fixture> g_fixture;
 
 Fixture &fixture()
 {
-    if (!g_fixture)
+    if (!g_fixture) {
+        KeptProgram::release();
         g_fixture = std::make_unique<Fixture>();
+    }
     return *g_fixture;
 }
 
@@ -129,9 +144,12 @@ void BM_HistorySearchKeystroke(benchmark::State &state)
     Fixture &f = fixture();
     const QString searches[] = {QStringLiteral("s"), QStringLiteral("sl"), QStringLiteral("sla")};
     int i = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         f.page->setSearch(searches[i++ % 3]);
+        f.settle();
+    }
     f.page->setSearch(QString());
+    f.settle();
     f.addFloor(state);
 }
 BENCHMARK(BM_HistorySearchKeystroke)->Unit(benchmark::kMillisecond);
@@ -159,7 +177,7 @@ void clearSearch(Fixture &f)
 {
     f.page->searchField()->setText(QString());
     f.page->searchField()->clearFocus();
-    settleEvents();
+    f.settle();
 }
 
 // Ctrl+V of a megabyte into the empty search field: the field takes it, the page filters by it
@@ -171,7 +189,7 @@ void BM_HistorySearchPasteMegabyte(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         f.page->searchField()->setText(QString());
-        settleEvents();
+        f.settle();
         state.ResumeTiming();
         f.key(Qt::Key_V, {}, Qt::ControlModifier);
     }
@@ -259,7 +277,7 @@ public:
         store.save();
         newest = events.at(events.size() - 1).id;
         second = events.at(events.size() - 2).id;
-        settleEvents();
+        f.settle();
         f.page->list()->verticalScrollBar()->setValue(0);
         settleEvents();
     }
@@ -269,7 +287,7 @@ public:
         for (const VorpEvent &row : m_restore)
             m_f.model->store().update(row);
         m_f.model->store().save();
-        settleEvents();
+        m_f.settle();
     }
 
     qint64 newest = 0;
@@ -367,6 +385,7 @@ void BM_HistoryOpenFirstFrame(benchmark::State &state)
     QImage image(host.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         HistoryView *view = f.open(&host);
+        runUntil([view] { return !view->isWorking(); }, 30'000);
         QPainter p(&image);
         view->render(&p);
         p.end();
@@ -396,9 +415,184 @@ void BM_HistoryPaintScrolledFrame(benchmark::State &state)
 }
 BENCHMARK(BM_HistoryPaintScrolledFrame)->Unit(benchmark::kMillisecond);
 
+// The program as the user runs it (offscreen, on a 1920 x 1080 screen, with the tray item and
+// the toast), the dashboard open on the history page over `count` incidents with notes to search;
+// kept while the benchmarks of one size run, so that a store is loaded once.
+ProgramWindow &program(int count)
+{
+    g_fixture.reset();
+    return KeptProgram::of(count, {QStringLiteral("--tab=history")});
+}
+
+HistoryView *historyPage(const ProgramWindow &p)
+{
+    return p.window() ? p.window()->findChild<HistoryView *>() : nullptr;
+}
+
+void settlePage(HistoryView *page)
+{
+    settleEvents();
+    runUntil([page] { return !page->isWorking(); }, 30'000);
+    settleEvents();
+}
+
+// The moment the list, or the hint that stands for it, is first drawn with the page's result for
+// `search` in hand.
+class ResultWatch : public QObject
+{
+public:
+    ResultWatch(HistoryView *page, QString search) : m_page(page), m_search(std::move(search))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ResultWatch() override { qApp->removeEventFilter(this); }
+    bool isDrawn() const { return m_drawn.has_value(); }
+    std::chrono::steady_clock::time_point drawn() const { return *m_drawn; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // With no incidents the hint stays as it is: the field showing the last key is the result.
+        QObject *shows = m_page->showsEmptyHint() ? static_cast<QObject *>(m_page->emptyHint())
+                                                  : m_page->list()->viewport();
+        const bool unchanged = m_page->header()->eyebrow().startsWith(QLatin1String("0 "));
+        if (!m_drawn && event->type() == QEvent::Paint &&
+            (watched == shows || (unchanged && watched == m_page->searchField()->lineEdit())) &&
+            m_page->search() == m_search && !m_page->isWorking())
+            m_drawn = std::chrono::steady_clock::now();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    HistoryView *m_page;
+    QString m_search;
+    std::optional<std::chrono::steady_clock::time_point> m_drawn;
+};
+
+// A word typed into the search as a person types it, a key every 100 ms, on the page of the real
+// window: the time column is the wait from the last key until the whole word's result is drawn;
+// `longest_ms` the longest a call posted to the main thread waited while the keys went in and the
+// result came (the median over the iterations, `longest_max_ms` the worst), `key_cpu_ms` the main
+// thread's CPU time per key (the result's drawing included). The floor is the same at no
+// incidents.
+void BM_HistorySearchWord(benchmark::State &state)
+{
+    ProgramWindow &p = program(int(state.range(0)));
+    HistoryView *page = historyPage(p);
+    if (!page) {
+        state.SkipWithError("the history page did not open");
+        return;
+    }
+    LineEditor *field = page->searchField()->lineEdit();
+    const QString word = QStringLiteral("standup");
+    std::vector<double> longest;
+    double cpuMs = 0;
+    for (auto _ : state) {
+        page->setSearch(QString());
+        field->setFocus(Qt::MouseFocusReason);
+        settlePage(page);
+
+        const ResultWatch result(page, word);
+        AnswerProbe answers;
+        const double cpuBefore = threadCpuMs();
+        auto lastKey = std::chrono::steady_clock::now();
+        for (const QChar c : word) {
+            runUntil([] { return false; }, c == word.front() ? 0 : 100);
+            lastKey = std::chrono::steady_clock::now();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c.toUpper().unicode() - 'A'), Qt::NoModifier, c);
+            QApplication::sendEvent(field, &press);
+            QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, c);
+            QApplication::sendEvent(field, &release);
+        }
+        const bool drawn = runUntil([&] { return result.isDrawn(); }, 30'000);
+        settleEvents();
+        cpuMs += threadCpuMs() - cpuBefore;
+        longest.push_back(answers.stop());
+        if (!drawn || page->search() != word) {
+            state.SkipWithError("the word's result was not drawn");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(result.drawn() - lastKey).count());
+    }
+    page->setSearch(QString());
+    settlePage(page);
+    state.counters["longest_ms"] = BenchFloor::median(longest);
+    state.counters["longest_max_ms"] =
+        longest.empty() ? 0 : *std::max_element(longest.begin(), longest.end());
+    state.counters["key_cpu_ms"] =
+        cpuMs / double(std::max<qint64>(1, state.iterations())) / double(word.size());
+}
+BENCHMARK(BM_HistorySearchWord)
+    ->ArgName("incidents")
+    ->Arg(0)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One incident logged (from the shortcut, so the toast shows too) while the history page is open
+// on the real window: the time column is the main thread's CPU time from the log up to the frame
+// that lists the new incident, its follow-ups included; `longest_ms` the longest a call posted to
+// the main thread waited meanwhile, `first_frame_ms` the wall time to that frame. Beside them the
+// floor, `floor_ms` (a bare insert + commit, which the log's save does with its sync).
+void BM_HistoryLogWithPageOpen(benchmark::State &state)
+{
+    ProgramWindow &p = program(int(state.range(0)));
+    HistoryView *page = historyPage(p);
+    if (!page) {
+        state.SkipWithError("the history page did not open");
+        return;
+    }
+    page->setSearch(QString());
+    settlePage(page);
+    std::vector<double> longest;
+    double cpuMs = 0, firstMs = 0;
+    for (auto _ : state) {
+        AnswerProbe answers;
+        const double cpuBefore = threadCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        p.model->logFromShortcut();
+        const qint64 logged = p.model->allEvents().last().id;
+        PaintCounter painted;
+        const bool listed = runUntil(
+            [&] { return !page->isWorking() && page->list()->idAtRow(0) == logged && painted.paints > 0; });
+        firstMs += BenchFloor::elapsedMs(start);
+        // The follow-ups queued behind the log (the achievements, the record) run as well.
+        settleEvents();
+        const double cpu = threadCpuMs() - cpuBefore;
+        cpuMs += cpu;
+        longest.push_back(answers.stop());
+        state.SetIterationTime(cpu / 1000.0);
+        if (!listed) {
+            state.SkipWithError("the new incident was not listed");
+            break;
+        }
+        // The toast goes before the next log, as it would between two presses.
+        runUntil([] { return false; }, 50);
+    }
+    state.counters["longest_ms"] = BenchFloor::median(longest);
+    state.counters["longest_max_ms"] =
+        longest.empty() ? 0 : *std::max_element(longest.begin(), longest.end());
+    state.counters["first_frame_ms"] = firstMs / double(std::max<qint64>(1, state.iterations()));
+    BenchFloor::reportInsertCommit(state, cpuMs);
+}
+BENCHMARK(BM_HistoryLogWithPageOpen)
+    ->ArgName("incidents")
+    ->Arg(0)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return runBenches(argc, argv, BenchApp::widgets, {.after = [] { g_fixture.reset(); }});
+    useOffscreenScreen(QSize(1920, 1080));
+    return runBenches(argc, argv, BenchApp::widgets, {.after = [] {
+                          g_fixture.reset();
+                          KeptProgram::release();
+                      }});
 }

@@ -1,5 +1,5 @@
-// A one-megabyte note in the history page's editor over 100,000 incidents: showing it (selecting
-// its incident up to the painted frame), one keystroke in it (the record in memory and the row
+// A one-megabyte note in the history page's editor over 100,000 and 1,000,000 incidents: showing it
+// (selecting its incident up to the painted frame), one keystroke in it (the record in memory and the row
 // follow, the page refreshes and paints), one at a soft cut of its long line, a word deleted
 // across half a megabyte of cuts, a paste of the whole megabyte, and saving it when editing ends.
 // Each is the main thread's whole time for that action; the raw SQLite insert + commit floor is
@@ -7,6 +7,7 @@
 #include "BenchMain.h"
 #include "BenchSupport.h"
 #include "LargeModel.h"
+#include "ProgramWindow.h"
 #include "app/AppModel.h"
 #include "features/history/EventDetailView.h"
 #include "features/history/HistoryView.h"
@@ -45,7 +46,7 @@ struct Fixture : LargeModel
     std::unique_ptr<QWidget> window;
     HistoryView *page = nullptr;
 
-    Fixture() : LargeModel(true)
+    explicit Fixture(int count) : LargeModel(true, count)
     {
         Store &store = model->store();
         const EventSnapshot events = store.events();
@@ -60,6 +61,9 @@ struct Fixture : LargeModel
         page = new HistoryView(*model, window.get());
         page->setGeometry(window->rect());
         window->show();
+        settleEvents();
+        // Over many incidents the page works its list out elsewhere first.
+        runUntil([this] { return !page->isWorking(); }, 60'000);
         settleEvents();
     }
 
@@ -113,17 +117,20 @@ struct Fixture : LargeModel
 
 std::unique_ptr<Fixture> g_fixture;
 
-Fixture &fixture()
+// One store size at a time, kept while its benchmarks run.
+Fixture &fixture(int count)
 {
-    if (!g_fixture)
-        g_fixture = std::make_unique<Fixture>();
+    if (!g_fixture || g_fixture->model->allEvents().size() != count) {
+        g_fixture.reset();
+        g_fixture = std::make_unique<Fixture>(count);
+    }
     return *g_fixture;
 }
 
 // Selecting the incident: the editor is built around the note, laid out and painted.
 void BM_NoteEditorShowMegabyteNote(benchmark::State &state)
 {
-    Fixture &f = fixture();
+    Fixture &f = fixture(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         f.select(f.other);
@@ -134,13 +141,13 @@ void BM_NoteEditorShowMegabyteNote(benchmark::State &state)
         state.SkipWithError("the editor does not hold the whole note");
     BenchFloor::reportInsertCommit(state);
 }
-BENCHMARK(BM_NoteEditorShowMegabyteNote)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteEditorShowMegabyteNote)->ArgName("incidents")->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // One key typed into the note, alternately a letter and Backspace: the record in memory, the
 // page's refresh over every incident and the painted frame.
 void BM_NoteEditorKeystroke(benchmark::State &state)
 {
-    Fixture &f = fixture();
+    Fixture &f = fixture(int(state.range(0)));
     f.editNote();
     f.field()->moveCursor(QTextCursor::End);
     bool typed = false;
@@ -157,13 +164,13 @@ void BM_NoteEditorKeystroke(benchmark::State &state)
     f.stopEditing();
     BenchFloor::reportInsertCommit(state);
 }
-BENCHMARK(BM_NoteEditorKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteEditorKeystroke)->ArgName("incidents")->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // The same at a soft cut: Backspace there takes the character before the cut, then it is typed
 // back at the start of the block after it.
 void BM_NoteEditorKeystrokeAtACut(benchmark::State &state)
 {
-    Fixture &f = fixture();
+    Fixture &f = fixture(int(state.range(0)));
     f.editNote();
     f.caretAfterACut();
     bool erased = false;
@@ -182,13 +189,13 @@ void BM_NoteEditorKeystrokeAtACut(benchmark::State &state)
     f.stopEditing();
     BenchFloor::reportInsertCommit(state);
 }
-BENCHMARK(BM_NoteEditorKeystrokeAtACut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteEditorKeystrokeAtACut)->ArgName("incidents")->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // Ctrl+Backspace at the note's end takes the whole half megabyte without a blank, read across
 // every cut in it; undone between iterations, untimed.
 void BM_NoteEditorDeleteWordAcrossCuts(benchmark::State &state)
 {
-    Fixture &f = fixture();
+    Fixture &f = fixture(int(state.range(0)));
     f.editNote();
     f.field()->moveCursor(QTextCursor::End);
     for (auto _ : state) {
@@ -206,12 +213,15 @@ void BM_NoteEditorDeleteWordAcrossCuts(benchmark::State &state)
     f.stopEditing();
     BenchFloor::reportInsertCommit(state);
 }
-BENCHMARK(BM_NoteEditorDeleteWordAcrossCuts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteEditorDeleteWordAcrossCuts)
+    ->ArgName("incidents")
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
 
 // The whole megabyte pasted over the whole note, up to the painted frame.
 void BM_NoteEditorPasteMegabyte(benchmark::State &state)
 {
-    Fixture &f = fixture();
+    Fixture &f = fixture(int(state.range(0)));
     f.editNote();
     QApplication::clipboard()->setText(f.note);
     for (auto _ : state) {
@@ -224,12 +234,12 @@ void BM_NoteEditorPasteMegabyte(benchmark::State &state)
     f.stopEditing();
     BenchFloor::reportInsertCommit(state);
 }
-BENCHMARK(BM_NoteEditorPasteMegabyte)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteEditorPasteMegabyte)->ArgName("incidents")->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // Editing ends: the note is written into the file (one megabyte, fsync included).
 void BM_NoteEditorSaveMegabyteNote(benchmark::State &state)
 {
-    Fixture &f = fixture();
+    Fixture &f = fixture(int(state.range(0)));
     f.select(f.noted);
     bool typed = false;
     for (auto _ : state) {
@@ -247,7 +257,18 @@ void BM_NoteEditorSaveMegabyteNote(benchmark::State &state)
         state.SkipWithError("the note was not saved");
     BenchFloor::reportInsertCommit(state);
 }
-BENCHMARK(BM_NoteEditorSaveMegabyteNote)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteEditorSaveMegabyteNote)->ArgName("incidents")->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The same over a million incidents, after all of the above, so that each store is loaded once.
+BENCHMARK(BM_NoteEditorShowMegabyteNote)->ArgName("incidents")->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteEditorKeystroke)->ArgName("incidents")->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteEditorKeystrokeAtACut)->ArgName("incidents")->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteEditorDeleteWordAcrossCuts)
+    ->ArgName("incidents")
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteEditorPasteMegabyte)->ArgName("incidents")->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteEditorSaveMegabyteNote)->ArgName("incidents")->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -63,6 +63,44 @@ EventSnapshot EventSnapshot::slice(qsizetype from, qsizetype to) const
     return EventSnapshot(std::move(parts), m_timeOrdered);
 }
 
+bool EventSnapshot::extends(const EventSnapshot &older) const
+{
+    if (older.m_size == 0)
+        return true;
+    if (older.m_size > m_size || !m_parts || older.m_parts->size() > m_parts->size())
+        return false;
+    const std::vector<Part> &mine = *m_parts;
+    const std::vector<Part> &theirs = *older.m_parts;
+    for (size_t i = 0; i < theirs.size(); ++i) {
+        const bool last = i + 1 == theirs.size();
+        if (mine[i].data != theirs[i].data || mine[i].start != theirs[i].start ||
+            (last ? mine[i].count < theirs[i].count : mine[i].count != theirs[i].count))
+            return false;
+    }
+    return true;
+}
+
+std::optional<QList<std::pair<qsizetype, qsizetype>>>
+EventSnapshot::rangesChangedFrom(const EventSnapshot &older) const
+{
+    QList<std::pair<qsizetype, qsizetype>> ranges;
+    if (m_size != older.m_size)
+        return std::nullopt;
+    if (m_size == 0)
+        return ranges;
+    const std::vector<Part> &mine = *m_parts;
+    const std::vector<Part> &theirs = *older.m_parts;
+    if (mine.size() != theirs.size())
+        return std::nullopt;
+    for (size_t i = 0; i < mine.size(); ++i) {
+        if (mine[i].count != theirs[i].count)
+            return std::nullopt;
+        if (mine[i].data != theirs[i].data)
+            ranges.append({mine[i].start, mine[i].start + mine[i].count});
+    }
+    return ranges;
+}
+
 qsizetype EventSnapshot::lowerBound(qint64 utcMSecs) const
 {
     Q_ASSERT(m_timeOrdered);
@@ -86,6 +124,20 @@ void EventSnapshot::const_iterator::seek(qsizetype index)
         m_part = m_parts ? m_parts->size() : 0;
         m_offset = 0;
         return;
+    }
+    // A move within the part the iterator is in, or to a neighbour, needs no search: a pass that
+    // visits chosen records in order moves so.
+    if (m_part < m_parts->size()) {
+        for (size_t candidate : {m_part, m_part + 1, m_part - 1}) {
+            if (candidate >= m_parts->size())
+                continue;
+            const Part &part = (*m_parts)[candidate];
+            if (index >= part.start && index < part.start + part.count) {
+                m_part = candidate;
+                m_offset = index - part.start;
+                return;
+            }
+        }
     }
     const auto part = std::upper_bound(m_parts->begin(), m_parts->end(), index,
                                        [](qsizetype i, const Part &p) { return i < p.start; }) -

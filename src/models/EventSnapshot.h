@@ -155,6 +155,15 @@ public:
     // The records from `from` to `to` (excluded), sharing the same chunks.
     EventSnapshot slice(qsizetype from, qsizetype to) const;
 
+    // Whether this snapshot holds the very records of `older` (the same storage, so unchanged) at
+    // its start, and perhaps more after them: what a snapshot taken after new incidents were added
+    // at the end is of one taken before.
+    bool extends(const EventSnapshot &older) const;
+    // Where this snapshot may differ from `older` when it holds as many records in the same places:
+    // the index ranges [first, second) of the chunks copied since (an edit copies its chunk), the
+    // rest being the very same records. None when the records do not line up.
+    std::optional<QList<std::pair<qsizetype, qsizetype>>> rangesChangedFrom(const EventSnapshot &older) const;
+
 private:
     std::shared_ptr<const std::vector<Part>> m_parts;
     qsizetype m_size = 0;

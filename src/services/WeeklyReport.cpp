@@ -36,26 +36,32 @@ QString WeeklyReport::rangeLabel(const DateInterval &interval)
            formatSkeleton(interval.end.addSecs(-1), skeleton);
 }
 
-WeeklyReport WeeklyReport::build(const EventSnapshot &events, const QList<Trigger> &triggers,
-                                 int weekOffset, const QDateTime &now, const Calendar &cal)
+WeeklyReport WeeklyReport::build(const EventSnapshot &events, const QList<Trigger> &triggers, int weekOffset,
+                                 const QDateTime &now, const Calendar &cal)
 {
     const Analytics all{events, cal, now};
     WeeklyReport report;
     report.interval = all.week(weekOffset);
     const DateInterval previous = all.week(weekOffset - 1);
 
-    // One pass over the whole history; everything after it reads only this week's incidents.
+    // Everything after this reads only this week's incidents: found by search in a time-ordered
+    // snapshot (the store's), else in one pass over the whole history.
     const qint64 from = Calendar::msecs(report.interval.start);
     const qint64 to = Calendar::msecs(report.interval.end);
     const qint64 previousFrom = Calendar::msecs(previous.start);
     const qint64 previousTo = Calendar::msecs(previous.end);
     QList<VorpEvent> week;
-    for (const VorpEvent &event : events) {
-        const qint64 t = Calendar::msecs(event.timestamp);
-        if (from <= t && t < to)
-            week.append(event);
-        else if (previousFrom <= t && t < previousTo)
-            ++report.previousTotal;
+    if (events.isTimeOrdered()) {
+        week = events.slice(events.lowerBound(from), events.lowerBound(to)).toList();
+        report.previousTotal = int(events.lowerBound(previousTo) - events.lowerBound(previousFrom));
+    } else {
+        for (const VorpEvent &event : events) {
+            const qint64 t = Calendar::msecs(event.timestamp);
+            if (from <= t && t < to)
+                week.append(event);
+            else if (previousFrom <= t && t < previousTo)
+                ++report.previousTotal;
+        }
     }
     report.days = Analytics{week, cal, now}.days(report.interval);
 

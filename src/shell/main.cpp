@@ -16,6 +16,9 @@
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 int main(int argc, char **argv)
@@ -89,6 +92,12 @@ int main(int argc, char **argv)
     if (!SessionBus::settle() && busNamed)
         std::fputs("Grumblix: the session bus does not answer; running without it.\n", stderr);
 
+#ifdef __GLIBC__
+    // Large blocks always from the system and back to it when freed: a page's list over a million
+    // incidents is worked out on threads of the pool, and glibc would otherwise keep the blocks
+    // of each thread's last list in that thread's arena long after the page is gone.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     Q_INIT_RESOURCE(shell);
     // The display may still go away before Qt reaches it: one line then, no core, no lock left.
     const std::unique_ptr<Application> app = Application::create(argc, argv, [&](const QString &line) {

@@ -5,6 +5,7 @@
 #include "ui/Icons.h"
 #include "ui/Paint.h"
 #include "ui/SpringAnimator.h"
+#include "ui/TextMeasure.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -17,7 +18,7 @@ constexpr int kWrapFlags = Qt::AlignCenter | Qt::TextWordWrap;
 bool wraps(const QString &symbol, const QString &text, const QFont &font, qreal width)
 {
     // Half a pixel for the rounding of the size hint.
-    return symbol.isEmpty() && !text.isEmpty() && QFontMetricsF(font).horizontalAdvance(text) > width + 0.5;
+    return symbol.isEmpty() && !text.isEmpty() && TextMeasure::advance(font, text) > width + 0.5;
 }
 
 // Symbol (if any) and text side by side, centred in `rect`; a text too wide for `textRoom` (when
@@ -51,11 +52,10 @@ void paintLabel(QPainter &p, const QRectF &rect, const QString &symbol, const QS
 
 QSizeF labelSize(const QString &symbol, const QString &text, const QFont &font)
 {
-    const QFontMetricsF fm(font);
     const qreal iconSide = symbol.isEmpty() ? 0 : font.pixelSize();
     const qreal gap = (symbol.isEmpty() || text.isEmpty()) ? 0 : 6;
-    const qreal textWidth = text.isEmpty() ? 0 : fm.horizontalAdvance(text);
-    return {iconSide + gap + textWidth, qMax<qreal>(fm.height(), iconSide)};
+    const qreal textWidth = text.isEmpty() ? 0 : TextMeasure::advance(font, text);
+    return {iconSide + gap + textWidth, qMax<qreal>(QFontMetricsF(font).height(), iconSide)};
 }
 
 } // namespace
@@ -133,8 +133,7 @@ int ChunkyButton::heightForWidth(int width, const QString &label) const
     const QFont font = labelFont();
     if (!wraps(m_symbol, label, font, room))
         return qCeil(labelSize(m_symbol, label, font).height() + 2 * pad.height() + kLift);
-    const QRectF lines =
-        QFontMetricsF(font).boundingRect(QRectF(0, 0, room, QWIDGETSIZE_MAX), kWrapFlags, label);
+    const QRectF lines = TextMeasure::boundingRect(font, room, kWrapFlags, label);
     return qCeil(lines.height() + 2 * pad.height() + kLift);
 }
 
@@ -148,9 +147,8 @@ int ChunkyButton::narrowestWidth(const QString &label) const
     const QFont font = labelFont();
     qreal widest = 0;
     if (m_symbol.isEmpty()) {
-        const QFontMetricsF fm(font);
         for (const QString &word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            widest = qMax(widest, fm.horizontalAdvance(word));
+            widest = qMax(widest, TextMeasure::advance(font, word));
     } else {
         widest = labelSize(m_symbol, label, font).width();
     }

@@ -7,7 +7,9 @@
 
 namespace Fonts {
 
-QFont font(qreal size, QFont::Weight weight, Design design)
+namespace {
+
+QFont makeFont(int pixelSize, QFont::Weight weight, Design design)
 {
     QStringList families;
     switch (design) {
@@ -38,11 +40,27 @@ QFont font(qreal size, QFont::Weight weight, Design design)
     f.setFamilies(families);
     // Pixel sizes keep text the same size on screen, in images and in the report export,
     // whatever DPI the device reports.
-    f.setPixelSize(qMax(1, qRound(size)));
+    f.setPixelSize(pixelSize);
     f.setWeight(weight);
     f.setStyleStrategy(QFont::PreferAntialias);
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
+}
+
+} // namespace
+
+QFont font(qreal size, QFont::Weight weight, Design design)
+{
+    // One font object per face, size and weight, handed out again: a fresh one finds its face in
+    // the font database anew on its first use, which every label and row of a page built again
+    // would otherwise pay for each of its fonts.
+    const int pixelSize = qMax(1, qRound(size));
+    const quint64 key = (quint64(pixelSize) << 32) | (quint64(weight) << 8) | quint64(design);
+    thread_local QHash<quint64, QFont> made;
+    auto it = made.constFind(key);
+    if (it == made.constEnd())
+        it = made.insert(key, makeFont(pixelSize, weight, design));
+    return *it;
 }
 
 QFont tracked(QFont font, qreal spacing)

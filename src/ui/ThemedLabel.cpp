@@ -3,6 +3,7 @@
 #include "ui/FixedDigits.h"
 #include "ui/HeavyText.h"
 #include "ui/KitAccessible.h"
+#include "ui/TextMeasure.h"
 
 #include <QPainter>
 #include <QRegularExpression>
@@ -57,7 +58,7 @@ qreal ThemedLabel::textWidth(const QFont &font, const QString &text) const
 {
     if (m_fixedDigits && !m_wrap)
         return FixedDigits::layout(font, text).width;
-    return QFontMetricsF(font).horizontalAdvance(text);
+    return TextMeasure::advance(font, text);
 }
 
 void ThemedLabel::drawLine(QPainter &p, const QRectF &rect, Qt::Alignment alignment,
@@ -72,7 +73,7 @@ void ThemedLabel::drawLine(QPainter &p, const QRectF &rect, Qt::Alignment alignm
 QSize ThemedLabel::textSize() const
 {
     const QFontMetricsF fm(m_font);
-    const QRectF r = fm.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft, m_text);
+    const QRectF r = TextMeasure::boundingRect(m_font, 1e6, Qt::AlignLeft, m_text);
     const qreal width = (m_fixedDigits && !m_wrap) ? textWidth(m_font, m_text) : r.width();
     return QSize(qCeil(width), qCeil(qMax(r.height(), fm.height())));
 }
@@ -92,7 +93,7 @@ QSize ThemedLabel::minimumSizeHint() const
         qreal widest = 0;
         for (const QString &word :
              m_text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-            widest = qMax(widest, fm.horizontalAdvance(word));
+            widest = qMax(widest, TextMeasure::advance(m_font, word));
         return QSize(qMax(1, qCeil(widest)), qCeil(fm.height()));
     }
     if (m_preferredWidth > 0)
@@ -104,7 +105,7 @@ int ThemedLabel::heightForWidth(int width) const
 {
     const QFontMetricsF fm(m_font);
     const QRectF r =
-        fm.boundingRect(QRectF(0, 0, qMax(1, width), 1e6), Qt::AlignLeft | Qt::TextWordWrap, m_text);
+        TextMeasure::boundingRect(m_font, qMax(1, width), Qt::AlignLeft | Qt::TextWordWrap, m_text);
     return qCeil(qMax(r.height(), fm.height()));
 }
 

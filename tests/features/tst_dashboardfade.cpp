@@ -181,8 +181,9 @@ void TestDashboardFade::pageChangeEndsOnTheLivePage()
 
     QTest::mouseClick(view->sidebar()->items()[to], Qt::LeftButton);
     QVERIFY(view->isPageFading());
+    // Drawn a turn after the page was built and laid out.
+    QTRY_VERIFY(!view->incomingPagePicture().isNull());
     const QImage incoming = view->incomingPagePicture().toImage();
-    QVERIFY(!incoming.isNull());
 
     QTRY_VERIFY(!view->isPageFading());
     QWidget *area = view->page()->parentWidget();

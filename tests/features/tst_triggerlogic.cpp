@@ -29,6 +29,8 @@ private Q_SLOTS:
     void pickerTable();
     void refillsComeFromTheFirstRow();
     void counts();
+    void keptCountsFollowTheStore_data();
+    void keptCountsFollowTheStore();
     void move_data();
     void move();
     void rowState_data();
@@ -219,6 +221,56 @@ void TestTriggerLogic::counts()
         total += n;
     QCOMPARE(total, 5); // the incident without a key is not counted
     QVERIFY(incidentCountsByTrigger({}).isEmpty());
+}
+
+void TestTriggerLogic::keptCountsFollowTheStore_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("nothing") << "none";
+    QTest::newRow("logged") << "append";
+    QTest::newRow("filed under another trigger") << "refile";
+    QTest::newRow("filed under none") << "unfile";
+    QTest::newRow("inserted among the others") << "insert";
+    QTest::newRow("deleted") << "remove";
+}
+
+// The page's kept counts always equal a count of the store as it is now, whichever way it changed.
+void TestTriggerLogic::keptCountsFollowTheStore()
+{
+    QFETCH(QString, change);
+    const QTimeZone zone("Europe/Berlin");
+    const QDateTime t = Fixtures::at(zone, 2026, 12, 9, 10);
+    const QStringList keys{"bug", "meeting", "build"};
+    QList<VorpEvent> events;
+    for (int i = 0; i < int(EventChunks::chunkCapacity) + 50; ++i) {
+        events << Fixtures::incident(t.addSecs(60 * i), i % 4 ? std::optional(keys[i % 3]) : std::nullopt);
+        events.last().id = i + 1;
+    }
+    EventChunks chunks;
+    chunks.assign(events);
+    TriggerTally tally;
+    QCOMPARE(tally.counts(chunks.snapshot()), incidentCountsByTrigger(chunks.snapshot()));
+    const auto refile = [&](qsizetype index, std::optional<QString> key) {
+        VorpEvent e = chunks[index];
+        e.triggerKey = std::move(key);
+        chunks.replace(index, e);
+    };
+    if (change == QLatin1String("append")) {
+        chunks.insert(chunks.size(), Fixtures::incident(t.addDays(1), QStringLiteral("bug")));
+    } else if (change == QLatin1String("refile")) {
+        refile(1, QStringLiteral("email"));
+        refile(chunks.size() - 1, QStringLiteral("bug"));
+    } else if (change == QLatin1String("unfile")) {
+        refile(1, std::nullopt);
+    } else if (change == QLatin1String("insert")) {
+        chunks.insert(2, Fixtures::incident(t.addSecs(90), QStringLiteral("meeting")));
+    } else if (change == QLatin1String("remove")) {
+        chunks.removeAt(5);
+    }
+    QCOMPARE(tally.counts(chunks.snapshot()), incidentCountsByTrigger(chunks.snapshot()));
+    // And again from there: a second change is kept as well as the first.
+    chunks.insert(chunks.size(), Fixtures::incident(t.addDays(2), QStringLiteral("build")));
+    QCOMPARE(tally.counts(chunks.snapshot()), incidentCountsByTrigger(chunks.snapshot()));
 }
 
 namespace {

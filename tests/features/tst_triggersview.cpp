@@ -19,6 +19,7 @@
 #include "ui/OverlayCenter.h"
 #include "ui/OverlayHost.h"
 #include "ui/PageHeader.h"
+#include "ui/PageReadiness.h"
 #include "ui/ThemedLabel.h"
 #include "ui/TriggerGrid.h"
 
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void cleanup();
 
     void listsEveryTriggerWithItsCount();
+    void countsMadeElsewhereReachTheRows();
     void addThroughTheCard_data();
     void addThroughTheCard();
     void blankNameAddsNothing();
@@ -95,6 +97,7 @@ void TestTriggersView::cleanup()
 {
     m_window.reset();
     m_fx.reset();
+    PageReadiness::setWorkElsewhereFrom(50'000);
 }
 
 void TestTriggersView::makePage(std::function<void()> systemPicker)
@@ -205,6 +208,38 @@ void TestTriggersView::listsEveryTriggerWithItsCount()
     // A log elsewhere shows up at once.
     m_fx->model->log(EventSource::shortcut, AppContext{}, QStringLiteral("meeting"));
     QTRY_COMPARE(rowFor(QStringLiteral("meeting"))->incidentCount(), 2);
+}
+
+// Over many incidents (a handful here, with the threshold lowered) the first count is made on
+// another thread and the page is ready once its rows have it; a log is then counted on its own,
+// and a deletion has every incident counted again.
+void TestTriggersView::countsMadeElsewhereReachTheRows()
+{
+    PageReadiness::setWorkElsewhereFrom(0);
+    for (int i = 0; i < 5; ++i)
+        m_fx->seed(m_fx->now.addSecs(-60 * i), QStringLiteral("bug"));
+    const VorpEvent meeting = m_fx->seed(m_fx->now, QStringLiteral("meeting"));
+    {
+        TriggersView page(*m_fx->model);
+        QVERIFY(page.isCounting());
+        QVERIFY(PageReadiness::isPreparing(&page));
+        QTRY_VERIFY(!page.isCounting());
+        QVERIFY(!PageReadiness::isPreparing(&page));
+    }
+    makePage();
+    QTRY_VERIFY(!m_page->isCounting());
+    QVERIFY(!PageReadiness::isPreparing(m_page));
+    QCOMPARE(rowFor(QStringLiteral("bug"))->incidentCount(), 5);
+    QCOMPARE(rowFor(QStringLiteral("meeting"))->incidentCount(), 1);
+
+    m_fx->model->log(EventSource::shortcut, AppContext{}, QStringLiteral("bug"));
+    QTRY_COMPARE(rowFor(QStringLiteral("bug"))->incidentCount(), 6);
+    QVERIFY(!m_page->isCounting());
+
+    m_fx->model->deleteEvent(meeting);
+    QTRY_COMPARE(rowFor(QStringLiteral("meeting"))->incidentCount(), 0);
+    QTRY_VERIFY(!m_page->isCounting());
+    QCOMPARE(rowFor(QStringLiteral("bug"))->incidentCount(), 6);
 }
 
 void TestTriggersView::addThroughTheCard_data()

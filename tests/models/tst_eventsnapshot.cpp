@@ -148,6 +148,73 @@ private Q_SLOTS:
         QCOMPARE(&chunks.snapshot()[EventChunks::chunkCapacity], &held[EventChunks::chunkCapacity]);
     }
 
+    // What a reader of two snapshots learns of the change between them: new records at the end
+    // leave the earlier ones in place; an edit is found within the chunk it copied; anything that
+    // moves records is neither.
+    void snapshotsTellHowTheyDiffer_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("extends");
+        QTest::addColumn<int>("changedRanges"); // -1: the records do not line up
+        QTest::newRow("nothing") << "none" << true << 0;
+        QTest::newRow("one appended") << "append" << true << -1;
+        QTest::newRow("appended past a full chunk") << "appendMany" << true << -1;
+        QTest::newRow("an edit") << "edit" << false << 1;
+        QTest::newRow("edits in two chunks") << "editTwo" << false << 2;
+        QTest::newRow("inserted in the middle") << "insert" << false << -1;
+        QTest::newRow("the last removed") << "removeLast" << false << -1;
+        QTest::newRow("the last removed, one appended") << "removeAppend" << false << 1;
+    }
+    void snapshotsTellHowTheyDiffer()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, extends);
+        QFETCH(int, changedRanges);
+        const qsizetype n = EventChunks::chunkCapacity * 2 + 10;
+        EventChunks chunks;
+        chunks.assign(sequence(n));
+        const EventSnapshot before = chunks.snapshot();
+        const auto edit = [&](qsizetype index) {
+            VorpEvent e = chunks[index];
+            e.note = QStringLiteral("edited");
+            chunks.replace(index, e);
+        };
+        if (change == QLatin1String("append")) {
+            chunks.insert(n, record(n + 1, n));
+        } else if (change == QLatin1String("appendMany")) {
+            for (qsizetype i = 0; i < EventChunks::chunkCapacity; ++i)
+                chunks.insert(n + i, record(n + i + 1, n + i));
+        } else if (change == QLatin1String("edit")) {
+            edit(5);
+        } else if (change == QLatin1String("editTwo")) {
+            edit(5);
+            edit(n - 1);
+        } else if (change == QLatin1String("insert")) {
+            chunks.insert(3, record(n + 1, 2));
+        } else if (change == QLatin1String("removeLast")) {
+            chunks.removeAt(n - 1);
+        } else if (change == QLatin1String("removeAppend")) {
+            chunks.removeAt(n - 1);
+            chunks.insert(n - 1, record(n + 1, n));
+        }
+        const EventSnapshot after = chunks.snapshot();
+        QCOMPARE(after.extends(before), extends);
+        QVERIFY(after.extends(EventSnapshot()));
+        const auto ranges = after.rangesChangedFrom(before);
+        QCOMPARE(ranges ? int(ranges->size()) : -1, changedRanges);
+        if (!ranges)
+            return;
+        // Every record outside the ranges is the very same one.
+        for (qsizetype i = 0; i < n; ++i) {
+            const bool inRange = std::any_of(ranges->cbegin(), ranges->cend(),
+                                             [i](const auto &r) { return i >= r.first && i < r.second; });
+            if (!inRange)
+                QCOMPARE(&after[i], &before[i]);
+            else if (change.startsWith(QLatin1String("edit")) && (i == 5 || i == n - 1))
+                QVERIFY(after[i].note != before[i].note);
+        }
+    }
+
     // Random edits against a plain list: indexing, iteration both ways, lower bounds and slices
     // agree across chunk boundaries.
     void matchesAPlainList()

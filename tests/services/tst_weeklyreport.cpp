@@ -43,6 +43,8 @@ private Q_SLOTS:
     void rangeText_data();
     void rangeText();
     void weekWithoutMidnight();
+    void storeSnapshotGivesTheSameReport_data();
+    void storeSnapshotGivesTheSameReport();
 };
 
 void TestWeeklyReport::initTestCase()
@@ -210,6 +212,57 @@ void TestWeeklyReport::weekWithoutMidnight()
     QCOMPARE(r.worstDay, std::optional<DayBucket>(r.days[6]));
     QCOMPARE(r.peakTime, std::optional<QString>("01:10"));
     QCOMPARE(r.rangeText(), QStringLiteral("OCT 29 \u2013 NOV 4"));
+}
+
+void TestWeeklyReport::storeSnapshotGivesTheSameReport_data()
+{
+    QTest::addColumn<int>("weekOffset");
+    QTest::newRow("this week") << 0;
+    QTest::newRow("last week") << -1;
+    QTest::newRow("a week with nothing before it") << -9;
+    QTest::newRow("before everything") << -30;
+}
+
+// The store's time-ordered snapshot, whose weeks are found by search, gives the report a pass over
+// a plain list gives, up to the edges of each week.
+void TestWeeklyReport::storeSnapshotGivesTheSameReport()
+{
+    QFETCH(int, weekOffset);
+    const QDateTime now = at(berlin, 2025, 3, 26, 14);
+    QList<VorpEvent> events;
+    const QStringList keys{"bug", "meeting", "build"};
+    for (int i = 0; i < 3000; ++i) {
+        // About every 2 hours 20 back from now, oldest first, with one on each week's first and last
+        // millisecond.
+        VorpEvent e = incident(now.addSecs(-qint64(3000 - i) * 8'400),
+                               i % 4 ? std::optional(keys[i % 3]) : std::nullopt);
+        e.appName = i % 5 ? std::optional(QStringLiteral("Slack")) : std::nullopt;
+        events << e;
+    }
+    const Calendar calendar(berlin);
+    for (int w = -12; w <= 0; ++w) {
+        const DateInterval week = calendar.weekInterval(now.addDays(7 * w));
+        events << incident(week.start) << incident(week.end.addMSecs(-1));
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const VorpEvent &a, const VorpEvent &b) { return a.timestamp < b.timestamp; });
+    EventChunks chunks;
+    chunks.assign(events);
+    QVERIFY(chunks.snapshot().isTimeOrdered());
+    QVERIFY(!EventSnapshot(events).isTimeOrdered());
+
+    const WeeklyReport searched = WeeklyReport::build(chunks.snapshot(), {}, weekOffset, now, calendar);
+    const WeeklyReport passed = WeeklyReport::build(events, {}, weekOffset, now, calendar);
+    QCOMPARE(searched.total, passed.total);
+    QCOMPARE(searched.previousTotal, passed.previousTotal);
+    QCOMPARE(searched.days, passed.days);
+    QCOMPARE(searched.triggers, passed.triggers);
+    QCOMPARE(searched.apps, passed.apps);
+    QCOMPARE(searched.peakTime, passed.peakTime);
+    QCOMPARE(searched.verdict, passed.verdict);
+    QCOMPARE(searched.observations, passed.observations);
+    if (weekOffset > -20)
+        QVERIFY(passed.total > 0);
 }
 
 QTEST_GUILESS_MAIN(TestWeeklyReport)

@@ -13,6 +13,7 @@
 #include "ui/Labels.h"
 #include "ui/SpringAnimator.h"
 #include "ui/StickyNote.h"
+#include "ui/TextMeasure.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 #include "ui/TriggerGrid.h"
@@ -81,6 +82,8 @@ private Q_SLOTS:
     void everyFaceReachesHangul_data();
     void everyFaceReachesHangul();
     void wrappedLabelTakesItsLines();
+    void keptMeasuresAnswerAsFontMetrics_data();
+    void keptMeasuresAnswerAsFontMetrics();
     void switchDrawing();
     void checkboxDrawing();
     void fieldChrome();
@@ -93,6 +96,45 @@ private Q_SLOTS:
     void symbols();
     void appIcons();
 };
+
+void TestKitDrawing::keptMeasuresAnswerAsFontMetrics_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<int>("flags");
+    const QString sentence =
+        QStringLiteral("Stored only on this computer. No account, no cloud, no telemetry.");
+    const int wrap = Qt::AlignLeft | Qt::TextWordWrap;
+    QTest::newRow("one line") << Fonts::rounded(13, QFont::Bold) << sentence << 1e6 << int(Qt::AlignLeft);
+    QTest::newRow("wrapped") << Fonts::rounded(13, QFont::Bold) << sentence << 120.0 << wrap;
+    QTest::newRow("wrapped narrower") << Fonts::rounded(13, QFont::Bold) << sentence << 60.0 << wrap;
+    QTest::newRow("centred") << Fonts::rounded(12, QFont::Bold) << sentence << 90.0
+                             << int(Qt::AlignCenter | Qt::TextWordWrap);
+    // Fonts that differ in one property only are measured apart.
+    QTest::newRow("heavier") << Fonts::rounded(13, QFont::Black) << sentence << 120.0 << wrap;
+    QTest::newRow("tracked") << Fonts::tracked(Fonts::rounded(13, QFont::Bold), 1.4) << sentence << 120.0
+                             << wrap;
+    QTest::newRow("other face") << Fonts::mono(13, QFont::Bold) << sentence << 120.0 << wrap;
+    QTest::newRow("emoji and Hangul")
+        << Fonts::rounded(13) << QStringLiteral("\U0001F921 \uD55C\uAE00 ok") << 1e6 << int(Qt::AlignLeft);
+    QTest::newRow("empty") << Fonts::rounded(13) << QString() << 100.0 << wrap;
+}
+
+void TestKitDrawing::keptMeasuresAnswerAsFontMetrics()
+{
+    QFETCH(QFont, font);
+    QFETCH(QString, text);
+    QFETCH(qreal, width);
+    QFETCH(int, flags);
+    const QFontMetricsF metrics(font);
+    // Asked twice: once measured, once kept; every row before this one was kept as well.
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(TextMeasure::boundingRect(font, width, flags, text),
+                 metrics.boundingRect(QRectF(0, 0, width, 1e6), flags, text));
+        QCOMPARE(TextMeasure::advance(font, text), metrics.horizontalAdvance(text));
+    }
+}
 
 void TestKitDrawing::flapText_data()
 {

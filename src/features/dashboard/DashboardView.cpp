@@ -10,10 +10,12 @@
 #include "ui/FadeEffect.h"
 #include "ui/FocusTrap.h"
 #include "ui/OverlayHost.h"
+#include "ui/PageReadiness.h"
 #include "ui/PageScroll.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -68,8 +70,7 @@ protected:
 class PageCrossFade : public QWidget
 {
 public:
-    PageCrossFade(QPixmap from, QPixmap to, QWidget *parent)
-        : QWidget(parent), m_from(std::move(from)), m_to(std::move(to))
+    PageCrossFade(QPixmap from, QWidget *parent) : QWidget(parent), m_from(std::move(from))
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -79,6 +80,8 @@ public:
         m_t = t;
         update();
     }
+    // The picture of the incoming page, taken once the page stands laid out beneath.
+    void setIncoming(QPixmap to) { m_to = std::move(to); }
     const QPixmap &incoming() const { return m_to; }
     qreal progress() const { return m_t; }
 
@@ -87,6 +90,8 @@ protected:
     {
         QPainter p(this);
         p.drawPixmap(0, 0, m_from);
+        if (m_to.isNull())
+            return;
         p.setOpacity(m_t);
         p.drawPixmap(0, 0, m_to);
     }
@@ -115,6 +120,42 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
     void wheelEvent(QWheelEvent *event) override { event->accept(); }
 };
+
+// What `widget` shows on screen now, as last drawn: copied from its window's backing store, which a
+// raster window keeps as an image, rather than drawn again (a whole page drawn once more); drawn
+// anew where there is no such image.
+QPixmap shownPicture(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    QBackingStore *store = window->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    const qreal ratio = widget->devicePixelRatioF();
+    // Only an image of the whole window at the widget's pixel ratio is what the screen shows.
+    if (device && device->devType() == QInternal::Image && widget->isVisible() &&
+        static_cast<const QImage *>(device)->size() == (QSizeF(window->size()) * ratio).toSize()) {
+        const auto *image = static_cast<const QImage *>(device);
+        const QRect box(widget->mapTo(window, QPoint()), widget->size());
+        const QRect pixels(QPoint(qRound(box.x() * ratio), qRound(box.y() * ratio)),
+                           QSize(qRound(box.width() * ratio), qRound(box.height() * ratio)));
+        if (image->rect().contains(pixels)) {
+            QPixmap picture = QPixmap::fromImage(image->copy(pixels));
+            picture.setDevicePixelRatio(ratio);
+            return picture;
+        }
+    }
+    return widget->grab();
+}
+
+// The page area as it shows the page: its paper and dots, then the page, without the fade above.
+QPixmap pagePicture(QWidget *area, QWidget *page)
+{
+    const qreal ratio = area->devicePixelRatioF();
+    QPixmap picture(area->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    area->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    page->render(&picture, page->pos(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
 
 // Delivers the layout requests a newly shown page has posted (a scroll area shows its scroll bar
 // only on one, which narrows the page): its picture must be of the page as it will first be drawn.
@@ -218,32 +259,59 @@ void DashboardView::showPage(bool animated)
     // Until then the paper and its dots stand alone, beside the sidebar.
     if (m_model.isLoading())
         return;
-    // What is on screen now: the page, or the blend of a page change still running above it.
-    QPixmap from;
-    if (animated && m_page)
-        from = m_pageArea->grab();
-    if (m_pageFade) {
-        m_pageFadeAnimation->stop();
-        delete m_pageFade;
-    }
-
-    // The new page is built and laid out before anything fades, so no frame shows an empty page.
     QWidget *next = DashboardPages::makePage(m_pageTab, m_model, m_services);
     next->setObjectName(rawValue(m_pageTab));
+    // A page still working out what it shows comes on screen once it has, under a picture of the
+    // old one until then, also where nothing fades.
+    const bool shown = m_page && m_pageArea->isVisible();
+    const bool fades = shown && (animated || PageReadiness::isPreparing(next));
+    // What is on screen now: the page, or the blend of a page change still running above it.
+    QPixmap from = fades ? shownPicture(m_pageArea) : QPixmap();
+    if (m_pageFade) {
+        if (m_pageFadeAnimation)
+            m_pageFadeAnimation->stop();
+        delete m_pageFade;
+    }
     if (m_page)
         delete m_page;
     m_page = next;
     m_pageArea->layout()->addWidget(next);
-    if (!animated || !m_pageArea->isVisible())
+    if (!fades)
         return;
-    m_pageArea->layout()->activate();
-    next->show();
-    settleLayout();
-    auto *fade = new PageCrossFade(from, m_pageArea->grab(), m_pageArea);
+    // The old page stands as a picture while the new one is laid out beneath it, so no frame shows
+    // an empty page or a page half built.
+    auto *fade = new PageCrossFade(std::move(from), m_pageArea);
     fade->setGeometry(m_pageArea->rect());
     fade->show();
     fade->raise();
     m_pageFade = fade;
+    m_pageArea->layout()->activate();
+    next->show();
+    settleLayout();
+    // The picture of the new page is drawn on the next turn at the soonest: building a page and
+    // drawing it are two stretches of work, with a frame between them, not one. A page that is
+    // not ready in a second comes as it is.
+    const auto start = [this, fade, animated] {
+        if (fade->incoming().isNull() && m_pageFade == fade)
+            startPageFade(fade, animated);
+    };
+    QTimer::singleShot(0, fade, [this, fade, start] { PageReadiness::whenReady(m_page, fade, start); });
+    QTimer::singleShot(1000, fade, start);
+}
+
+void DashboardView::startPageFade(QWidget *widget, bool animated)
+{
+    auto *fade = static_cast<PageCrossFade *>(widget);
+    if (!m_page)
+        return;
+    settleLayout();
+    if (!animated) {
+        // The page, ready now, simply takes the place of the picture.
+        fade->deleteLater();
+        m_pageFade = nullptr;
+        return;
+    }
+    fade->setIncoming(pagePicture(m_pageArea, m_page));
     m_pageFadeAnimation = startFade(fade, 0.0, 1.0, 150, QEasingCurve::OutCubic, &PageCrossFade::setProgress);
     connect(m_pageFadeAnimation, &QVariantAnimation::finished, fade, [this, fade] {
         fade->deleteLater();

@@ -61,6 +61,9 @@ protected:
 
 private:
     void showPage(bool animated);
+    // Takes the picture of the page now laid out under `fade` and starts fading to it; where the
+    // change is not `animated`, takes the picture away.
+    void startPageFade(QWidget *fade, bool animated);
     void syncOnboarding();
     void finishOnboarding();
     void clearFocusSoon();

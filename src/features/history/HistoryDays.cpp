@@ -8,15 +8,25 @@
 
 namespace HistoryDays {
 
-QList<DayGroup> group(EventSpan events, const QList<qsizetype> &filtered, const Calendar &calendar)
+namespace {
+
+template<typename Events>
+QList<DayGroup> groupEvents(const Events &events, const QList<qsizetype> &filtered, const Calendar &calendar,
+                            const std::atomic_bool *cancelled)
 {
     QList<DayGroup> groups;
     QList<qint64> dayOf; // local day number of each group
     QHash<qint64, qsizetype> groupOf;
     qint64 currentDay = 0;
     qsizetype current = -1;
+    // The filtered incidents come newest first: the walk goes back through them in short steps.
+    auto at = events.end();
+    qsizetype n = 0;
     for (const qsizetype index : filtered) {
-        const VorpEvent &event = events[size_t(index)];
+        if (cancelled && ++n % 4096 == 0 && cancelled->load(std::memory_order_relaxed))
+            return {};
+        at -= (at - events.begin()) - index;
+        const VorpEvent &event = *at;
         const qint64 day = Calendar::localDay(calendar.localMSecs(Calendar::msecs(event.timestamp)));
         // Incidents come in time order, so a day's incidents nearly always follow each other; the
         // table catches a day met again (a clock turned back across midnight).
@@ -44,6 +54,19 @@ QList<DayGroup> group(EventSpan events, const QList<qsizetype> &filtered, const 
     for (const qsizetype i : order)
         sorted.append(std::move(groups[i]));
     return sorted;
+}
+
+} // namespace
+
+QList<DayGroup> group(EventSpan events, const QList<qsizetype> &filtered, const Calendar &calendar)
+{
+    return groupEvents(events, filtered, calendar, nullptr);
+}
+
+QList<DayGroup> group(const EventSnapshot &events, const QList<qsizetype> &filtered, const Calendar &calendar,
+                      const std::atomic_bool *cancelled)
+{
+    return groupEvents(events, filtered, calendar, cancelled);
 }
 
 QString title(const QDate &day, const QDateTime &now, const Calendar &calendar, const QLocale &locale)

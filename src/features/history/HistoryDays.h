@@ -21,6 +21,9 @@ namespace HistoryDays {
 // Groups the filtered incidents (indices into `events`, newest first) by the local calendar day of
 // their timestamps; each group keeps the given order, the groups run from the latest day back.
 QList<DayGroup> group(EventSpan events, const QList<qsizetype> &filtered, const Calendar &calendar);
+// The same over a snapshot; gives up with an empty list as soon as it finds `cancelled` set.
+QList<DayGroup> group(const EventSnapshot &events, const QList<qsizetype> &filtered, const Calendar &calendar,
+                      const std::atomic_bool *cancelled = nullptr);
 
 // "TODAY", "YESTERDAY", else the full weekday, the day and the short month in the locale's order,
 // upper-cased ("WEDNESDAY, DEC 2").

@@ -40,33 +40,6 @@ bool matchesSearch(const QString &haystack, const QString &search)
     return search.isEmpty() || haystack.contains(search, Qt::CaseInsensitive);
 }
 
-namespace {
-
-// Answers whether the search text occurs in one field, remembering the answer per distinct text:
-// a year of incidents names a handful of applications and triggers many thousand times.
-class FieldMatcher
-{
-public:
-    explicit FieldMatcher(const QString &search) : m_search(search) {}
-
-    bool operator()(const QString &field)
-    {
-        const auto it = m_seen.constFind(field);
-        if (it != m_seen.constEnd())
-            return *it;
-        const bool hit = field.contains(m_search, Qt::CaseInsensitive);
-        if (m_seen.size() < 4096)
-            m_seen.insert(field, hit);
-        return hit;
-    }
-
-private:
-    const QString &m_search;
-    QHash<QString, bool> m_seen;
-};
-
-} // namespace
-
 bool narrows(const QString &previous, const QString &search)
 {
     if (previous.isEmpty() || search.size() <= previous.size())
@@ -74,98 +47,146 @@ bool narrows(const QString &previous, const QString &search)
     return search.startsWith(previous) || search.endsWith(previous) || search.contains(previous);
 }
 
-QList<qsizetype> filter(EventSpan events, const QList<Trigger> &triggers, const QString &filterValue,
-                        const QString &search, const QList<qsizetype> *within)
+Matcher::Matcher(const QList<Trigger> &triggers, const QString &filterValue, const QString &search)
+    : m_triggers(triggers), m_filter(filterValue), m_search(search), m_anyTrigger(filterValue == all),
+      m_noTrigger(filterValue == none),
+      // The fields are joined by a blank, so only a search holding one can match across two of
+      // them; any other search matches the haystack exactly when it matches one field.
+      m_whole(search.contains(QLatin1Char(' '))),
+      m_uncategorizedLength(info(triggers, std::nullopt).name.size())
+{
+}
+
+bool Matcher::appHit(const QString &app)
+{
+    // The store hands out one string per distinct application, so its storage is a key that costs
+    // no hashing of the text; the text is the key where two strings hold the same name.
+    const void *storage = app.constData();
+    if (const auto it = m_appsByStorage.constFind(storage); it != m_appsByStorage.constEnd())
+        return *it;
+    auto it = m_apps.constFind(app);
+    if (it == m_apps.constEnd()) {
+        if (m_apps.size() >= 4096)
+            return app.contains(m_search, Qt::CaseInsensitive);
+        it = m_apps.insert(app, app.contains(m_search, Qt::CaseInsensitive));
+    }
+    if (m_appsByStorage.size() < 4096) {
+        m_appsByStorage.insert(storage, *it);
+        m_keep.append(app); // the storage stays the same string's while it is a key
+    }
+    return *it;
+}
+
+qsizetype Matcher::nameLength(const std::optional<QString> &key)
+{
+    if (!key)
+        return m_uncategorizedLength;
+    auto it = m_nameLengths.constFind(*key);
+    if (it == m_nameLengths.constEnd())
+        it = m_nameLengths.insert(*key, info(m_triggers, key).name.size());
+    return *it;
+}
+
+bool Matcher::triggerHit(const std::optional<QString> &key)
+{
+    if (!key) {
+        if (!m_uncategorizedHit)
+            m_uncategorizedHit = info(m_triggers, key).name.contains(m_search, Qt::CaseInsensitive);
+        return *m_uncategorizedHit;
+    }
+    auto it = m_keyHits.constFind(*key);
+    if (it == m_keyHits.constEnd())
+        it = m_keyHits.insert(*key, info(m_triggers, key).name.contains(m_search, Qt::CaseInsensitive));
+    return *it;
+}
+
+bool Matcher::operator()(const VorpEvent &event)
+{
+    if (!m_anyTrigger) {
+        if (m_noTrigger ? event.triggerKey.has_value() : !(event.triggerKey && *event.triggerKey == m_filter))
+            return false;
+    }
+    if (m_search.isEmpty())
+        return true;
+    if (!m_whole) {
+        return (event.appName && appHit(*event.appName)) ||
+               (event.note && event.note->contains(m_search, Qt::CaseInsensitive)) ||
+               triggerHit(event.triggerKey);
+    }
+    if (!event.note) {
+        // Without a note the haystack is made of the application and the trigger alone, and a
+        // year of incidents repeats a few dozen such pairs.
+        AppHits &byApp = event.triggerKey ? m_pairHits[*event.triggerKey] : m_uncategorizedPairs;
+        if (!event.appName) {
+            if (!byApp.noApp)
+                byApp.noApp = matchesSearch(haystack(event, m_triggers), m_search);
+            return *byApp.noApp;
+        }
+        auto it = byApp.apps.constFind(*event.appName);
+        if (it == byApp.apps.constEnd())
+            it = byApp.apps.insert(*event.appName, matchesSearch(haystack(event, m_triggers), m_search));
+        return *it;
+    }
+    // A haystack too short to hold the search is never built (no note of a few words holds a
+    // pasted megabyte).
+    const qsizetype reach = (event.appName ? event.appName->size() + 1 : 0) + event.note->size() + 1 +
+                            nameLength(event.triggerKey);
+    return reach >= m_search.size() && matchesSearch(haystack(event, m_triggers), m_search);
+}
+
+namespace {
+
+template<typename Events>
+QList<qsizetype> filterEvents(const Events &events, const QList<Trigger> &triggers,
+                              const QString &filterValue, const QString &search,
+                              const QList<qsizetype> *within, const std::atomic_bool *cancelled)
 {
     QList<qsizetype> passed;
     passed.reserve(within ? within->size() : qsizetype(events.size()));
-    const bool anyTrigger = filterValue == all;
-    const bool noTrigger = filterValue == none;
-    // The fields are joined by a blank, so only a search holding one can match across two of them;
-    // any other search matches the haystack exactly when it matches one field.
-    const bool whole = search.contains(QLatin1Char(' '));
-    FieldMatcher apps(search);
-    // Per trigger key (or none), then per application (or none): answers for the whole haystack.
-    struct AppHits
-    {
-        QHash<QString, bool> apps;
-        std::optional<bool> noApp;
-    };
-    QHash<QString, AppHits> pairHits;
-    AppHits uncategorizedPairs;
-    // Per trigger key (and for no key): whether the name shown for it matches.
-    QHash<QString, bool> keyHits;
-    std::optional<bool> uncategorizedHit;
-    // Per trigger key: the length of the name shown for it, so that a haystack too short to hold
-    // the search is never built (no note of a few words holds a pasted megabyte).
-    QHash<QString, qsizetype> nameLengths;
-    const qsizetype uncategorizedLength = info(triggers, std::nullopt).name.size();
-    const auto nameLength = [&](const std::optional<QString> &key) {
-        if (!key)
-            return uncategorizedLength;
-        auto it = nameLengths.constFind(*key);
-        if (it == nameLengths.constEnd())
-            it = nameLengths.insert(*key, info(triggers, key).name.size());
-        return *it;
-    };
-    const auto triggerHit = [&](const std::optional<QString> &key) {
-        if (!key) {
-            if (!uncategorizedHit)
-                uncategorizedHit = info(triggers, key).name.contains(search, Qt::CaseInsensitive);
-            return *uncategorizedHit;
-        }
-        auto it = keyHits.constFind(*key);
-        if (it == keyHits.constEnd())
-            it = keyHits.insert(*key, info(triggers, key).name.contains(search, Qt::CaseInsensitive));
-        return *it;
-    };
-
-    const auto test = [&](qsizetype i) {
-        const VorpEvent &event = events[size_t(i)];
-        if (!anyTrigger) {
-            if (noTrigger ? event.triggerKey.has_value()
-                          : !(event.triggerKey && *event.triggerKey == filterValue))
-                return;
-        }
-        if (!search.isEmpty()) {
-            bool hit;
-            if (!whole) {
-                hit = (event.appName && apps(*event.appName)) ||
-                      (event.note && event.note->contains(search, Qt::CaseInsensitive)) ||
-                      triggerHit(event.triggerKey);
-            } else if (!event.note) {
-                // Without a note the haystack is made of the application and the trigger alone,
-                // and a year of incidents repeats a few dozen such pairs.
-                AppHits &byApp = event.triggerKey ? pairHits[*event.triggerKey] : uncategorizedPairs;
-                if (!event.appName) {
-                    if (!byApp.noApp)
-                        byApp.noApp = matchesSearch(haystack(event, triggers), search);
-                    hit = *byApp.noApp;
-                } else {
-                    auto it = byApp.apps.constFind(*event.appName);
-                    if (it == byApp.apps.constEnd())
-                        it = byApp.apps.insert(*event.appName,
-                                               matchesSearch(haystack(event, triggers), search));
-                    hit = *it;
-                }
-            } else {
-                const qsizetype reach = (event.appName ? event.appName->size() + 1 : 0) + event.note->size() +
-                                        1 + nameLength(event.triggerKey);
-                hit = reach >= search.size() && matchesSearch(haystack(event, triggers), search);
-            }
-            if (!hit)
-                return;
-        }
-        passed.append(i);
+    Matcher matches(triggers, filterValue, search);
+    // Asked now and then, so that a pass nobody waits for any more ends soon.
+    constexpr qsizetype kCheckEvery = 4096;
+    const auto stop = [cancelled](qsizetype n) {
+        return cancelled && n % kCheckEvery == 0 && cancelled->load(std::memory_order_relaxed);
     };
     if (within) {
-        for (const qsizetype i : *within)
-            test(i);
+        // Newest first, so the walk goes back through the incidents and each step is a short one.
+        auto it = events.end();
+        for (qsizetype n = 0; n < within->size(); ++n) {
+            if (stop(n))
+                return {};
+            const qsizetype i = within->at(n);
+            it -= (it - events.begin()) - i;
+            if (matches(*it))
+                passed.append(i);
+        }
     } else {
-        for (qsizetype i = qsizetype(events.size()) - 1; i >= 0; --i)
-            test(i);
+        qsizetype i = qsizetype(events.size());
+        for (auto it = events.end(); it != events.begin();) {
+            --it;
+            --i;
+            if (stop(i))
+                return {};
+            if (matches(*it))
+                passed.append(i);
+        }
     }
     return passed;
+}
+
+} // namespace
+
+QList<qsizetype> filter(EventSpan events, const QList<Trigger> &triggers, const QString &filterValue,
+                        const QString &search, const QList<qsizetype> *within)
+{
+    return filterEvents(events, triggers, filterValue, search, within, nullptr);
+}
+
+QList<qsizetype> filter(const EventSnapshot &events, const QList<Trigger> &triggers,
+                        const QString &filterValue, const QString &search, const QList<qsizetype> *within,
+                        const std::atomic_bool *cancelled)
+{
+    return filterEvents(events, triggers, filterValue, search, within, cancelled);
 }
 
 } // namespace HistoryFilter

@@ -53,71 +53,71 @@ HistoryList::HistoryList(QWidget *parent) : QAbstractScrollArea(parent), m_scrol
             [this](const QVariant &v) { verticalScrollBar()->setValue(qRound(v.toReal())); });
 }
 
-namespace {
-
-// Whether two trigger lists name every incident alike.
-bool sameNames(const QList<Trigger> &a, const QList<Trigger> &b)
+HistoryRowHeights HistoryList::rowHeights()
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Trigger &x, const Trigger &y) {
-        return x.key == y.key && x.name == y.name && x.emoji == y.emoji;
-    });
+    return {EventRow::headerHeight(), EventRow::height(false), EventRow::height(true)};
 }
 
-bool sameDays(const QList<DayGroup> &a, const QList<DayGroup> &b)
+void HistoryList::setContent(const EventSnapshot &events, const QList<Trigger> &triggers,
+                             QList<DayGroup> groups, HistoryListLayout layout, const Calendar &calendar,
+                             const QDateTime &now)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const DayGroup &x, const DayGroup &y) { return x.date == y.date; });
-}
-
-// Whether an incident's row looks the same for both records.
-bool sameRow(const VorpEvent &a, const VorpEvent &b)
-{
-    return a.id == b.id && a.timestamp == b.timestamp && a.triggerKey == b.triggerKey &&
-           a.appName == b.appName && a.bundleIdentifier == b.bundleIdentifier && a.note == b.note;
-}
-
-} // namespace
-
-void HistoryList::setContent(const HistoryEvents &events, const QList<Trigger> &triggers,
-                             const QList<DayGroup> &groups, const Calendar &calendar, const QDateTime &now)
-{
-    const bool sameDay =
-        calendar.date(now) == m_calendar.date(m_now) && calendar.timeZone() == m_calendar.timeZone();
-    if (!sameDay)
-        m_titles.clear();
-    const qreal withNote = EventRow::height(true), plain = EventRow::height(false);
-    HistoryListLayout layout(groups, events.size(), EventRow::headerHeight(), [&](qsizetype event) {
-        return IncidentText::hasNoteLine(events.at(event).note) ? withNote : plain;
-    });
-    // A refresh that moved nothing (a key typed into a note, the same list again) repaints only
-    // the rows in view that changed, not every row with its quote.
-    QRegion changed;
-    const bool inPlace = sameDay && layout.sameItems(m_layout) && sameDays(groups, m_groups) &&
-                         sameNames(triggers, m_triggers);
-    if (inPlace) {
-        const qreal top = scroll(), bottom = top + viewport()->height();
-        const auto &items = m_layout.items();
-        for (qsizetype i = std::max<qsizetype>(0, m_layout.itemAt(top)); i >= 0 && i < items.size(); ++i) {
-            const HistoryListLayout::Item &item = items[i];
-            if (item.y >= bottom)
-                break;
-            if (item.event >= 0 && !sameRow(m_events.at(item.event), events.at(item.event)))
-                changed += itemRect(item).toAlignedRect();
-        }
-    }
+    setClock(calendar, now);
     m_events = events;
     m_triggers = triggers;
-    m_groups = groups;
-    m_calendar = calendar;
-    m_now = now;
+    m_groups = std::move(groups);
     m_layout = std::move(layout);
-    if (inPlace) {
-        viewport()->update(changed);
-        return;
-    }
     m_hovered = -1;
     ++m_generation;
     updateScrollRange();
+    viewport()->update();
+}
+
+void HistoryList::setRecords(const EventSnapshot &events, const QList<qsizetype> &changed)
+{
+    m_events = events;
+    // Every row in place: only the rows in view whose records changed are painted again.
+    QRegion dirty;
+    const QRect shown = viewport()->rect();
+    for (const qsizetype event : changed) {
+        const qsizetype item = m_layout.itemOfEvent(event);
+        if (item < 0)
+            continue;
+        const QRect r = itemRect(m_layout.item(item)).toAlignedRect();
+        if (r.intersects(shown))
+            dirty += r;
+    }
+    viewport()->update(dirty);
+}
+
+void HistoryList::addNewest(const EventSnapshot &events, qsizetype event, qreal rowHeight,
+                            const std::optional<DayGroup> &newDay)
+{
+    m_events = events;
+    if (newDay) {
+        m_groups.prepend(*newDay);
+        m_groups.first().events = {event};
+    } else {
+        m_groups.first().events.prepend(event);
+    }
+    m_layout.addNewest(event, rowHeight, newDay.has_value());
+    // Every row below moves down by the new one.
+    m_hovered = -1;
+    ++m_generation;
+    updateScrollRange();
+    viewport()->update();
+}
+
+void HistoryList::setClock(const Calendar &calendar, const QDateTime &now)
+{
+    const bool sameDay =
+        calendar.date(now) == m_calendar.date(m_now) && calendar.timeZone() == m_calendar.timeZone();
+    m_calendar = calendar;
+    m_now = now;
+    if (sameDay)
+        return;
+    // "TODAY" and "YESTERDAY" move on.
+    m_titles.clear();
     viewport()->update();
 }
 
@@ -156,10 +156,12 @@ void HistoryList::announceSelection()
 QList<qint64> HistoryList::rowIds() const
 {
     QList<qint64> ids;
-    ids.reserve(m_layout.items().size());
-    for (const HistoryListLayout::Item &item : m_layout.items())
-        if (item.event >= 0)
-            ids.append(idOf(item.event));
+    ids.reserve(m_layout.rowCount());
+    for (qsizetype i = 0; i < m_layout.itemCount(); ++i) {
+        const qsizetype event = m_layout.item(i).event;
+        if (event >= 0)
+            ids.append(idOf(event));
+    }
     return ids;
 }
 
@@ -177,12 +179,12 @@ qsizetype HistoryList::eventOf(qint64 id, qsizetype *hint) const
     if (selected && holds(m_selectedEvent))
         return m_selectedEvent;
     // Only after the incidents changed under a row asked for again: the index is kept from then on.
-    qsizetype found = -1;
-    for (qsizetype i = 0; i < m_events.size(); ++i) {
-        if (m_events.at(i).id == id) {
-            found = i;
-            break;
-        }
+    // A row in view, else from the newest back: the rows asked for are mostly near the top.
+    qsizetype found = shownEventOf(id);
+    for (auto it = m_events.end(); found < 0 && it != m_events.begin();) {
+        --it;
+        if (it->id == id)
+            found = it.index();
     }
     if (hint)
         *hint = found;
@@ -196,7 +198,7 @@ std::optional<qint64> HistoryList::idAtRow(qsizetype row) const
     const qsizetype item = m_layout.itemOfRow(row);
     if (item < 0)
         return std::nullopt;
-    return idOf(m_layout.items()[item].event);
+    return idOf(m_layout.item(item).event);
 }
 
 std::optional<qsizetype> HistoryList::rowOf(qint64 id, qsizetype *hint) const
@@ -208,7 +210,7 @@ std::optional<qsizetype> HistoryList::rowOf(qint64 id, qsizetype *hint) const
 QRect HistoryList::rowRectAt(qsizetype row) const
 {
     const qsizetype item = m_layout.itemOfRow(row);
-    return item < 0 ? QRect() : itemRect(m_layout.items()[item]).toAlignedRect();
+    return item < 0 ? QRect() : itemRect(m_layout.item(item)).toAlignedRect();
 }
 
 std::optional<qsizetype> HistoryList::rowAt(const QPoint &pos) const
@@ -228,7 +230,7 @@ QString HistoryList::rowName(qsizetype row) const
     const qsizetype item = m_layout.itemOfRow(row);
     if (item < 0)
         return QString();
-    const VorpEvent &incident = m_events.at(m_layout.items()[item].event);
+    const VorpEvent &incident = m_events.at(m_layout.item(item).event);
     const QLocale locale;
     return IncidentText::spokenRow(
         locale.toString(m_calendar.toLocal(incident.timestamp).time(), IncidentText::shortTimeFormat(locale)),
@@ -239,7 +241,7 @@ QString HistoryList::rowName(qsizetype row) const
 QString HistoryList::rowDay(qsizetype row) const
 {
     const qsizetype item = m_layout.itemOfRow(row);
-    return item < 0 ? QString() : dayTitle(m_groups[m_layout.items()[item].group].date);
+    return item < 0 ? QString() : dayTitle(m_groups[m_layout.item(item).group].date);
 }
 
 qreal HistoryList::scroll() const
@@ -252,6 +254,20 @@ QRectF HistoryList::itemRect(const HistoryListLayout::Item &item) const
     return {kSide, item.y - scroll(), viewport()->width() - 2 * kSide, item.height};
 }
 
+qsizetype HistoryList::shownEventOf(qint64 id) const
+{
+    const qreal top = scroll(), bottom = top + viewport()->height();
+    for (qsizetype i = std::max<qsizetype>(0, m_layout.itemAt(top)); i >= 0 && i < m_layout.itemCount();
+         ++i) {
+        const HistoryListLayout::Item item = m_layout.item(i);
+        if (item.y >= bottom)
+            break;
+        if (item.event >= 0 && m_events.at(item.event).id == id)
+            return item.event;
+    }
+    return -1;
+}
+
 qsizetype HistoryList::itemOfId(qint64 id) const
 {
     return m_layout.itemOfEvent(eventOf(id));
@@ -260,7 +276,7 @@ qsizetype HistoryList::itemOfId(qint64 id) const
 QRect HistoryList::rowRect(qint64 id) const
 {
     const qsizetype item = itemOfId(id);
-    return item < 0 ? QRect() : itemRect(m_layout.items()[item]).toAlignedRect();
+    return item < 0 ? QRect() : itemRect(m_layout.item(item)).toAlignedRect();
 }
 
 qsizetype HistoryList::rowItemAt(const QPointF &pos) const
@@ -274,7 +290,7 @@ qsizetype HistoryList::rowItemAt(const QPointF &pos) const
     const qsizetype i = m_layout.itemAt(pos.y() + scroll());
     if (i < 0)
         return -1;
-    const HistoryListLayout::Item &item = m_layout.items()[i];
+    const HistoryListLayout::Item item = m_layout.item(i);
     if (item.event < 0 || pos.y() + scroll() < item.y)
         return -1;
     return i;
@@ -334,13 +350,13 @@ void HistoryList::paintEvent(QPaintEvent *event)
     const qreal dpr = viewport()->devicePixelRatioF();
     const qreal top = scroll();
     const qreal bottom = top + viewport()->height();
-    const auto &items = m_layout.items();
+    const qsizetype items = m_layout.itemCount();
     const auto pinned = m_layout.pinned(top);
     const QLocale locale;
     const QString timeFormat = IncidentText::shortTimeFormat(locale);
     QList<qint64> inView;
-    for (qsizetype i = std::max<qsizetype>(0, m_layout.itemAt(top)); i >= 0 && i < items.size(); ++i) {
-        const HistoryListLayout::Item &item = items[i];
+    for (qsizetype i = std::max<qsizetype>(0, m_layout.itemAt(top)); i >= 0 && i < items; ++i) {
+        const HistoryListLayout::Item item = m_layout.item(i);
         if (item.y >= bottom)
             break;
         if (item.event >= 0)
@@ -379,7 +395,7 @@ void HistoryList::paintEvent(QPaintEvent *event)
         // On the selected row where it is listed, else round the whole list.
         const qsizetype selected = m_selection ? itemOfId(*m_selection) : -1;
         if (selected >= 0)
-            FocusRing::paint(p, itemRect(items[selected]), 10);
+            FocusRing::paint(p, itemRect(m_layout.item(selected)), 10);
         else
             FocusRing::paint(p, QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 15);
     }
@@ -406,10 +422,9 @@ void HistoryList::setHovered(qsizetype item)
 {
     if (item == m_hovered)
         return;
-    const auto &items = m_layout.items();
     for (const qsizetype i : {m_hovered, item})
-        if (i >= 0 && i < items.size())
-            viewport()->update(itemRect(items[i]).toAlignedRect());
+        if (i >= 0 && i < m_layout.itemCount())
+            viewport()->update(itemRect(m_layout.item(i)).toAlignedRect());
     m_hovered = item;
 }
 
@@ -430,7 +445,7 @@ void HistoryList::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         const qsizetype i = rowItemAt(event->position());
         if (i >= 0) {
-            Q_EMIT rowClicked(idOf(m_layout.items()[i].event));
+            Q_EMIT rowClicked(idOf(m_layout.item(i).event));
             return;
         }
     }
@@ -449,7 +464,7 @@ void HistoryList::contextMenuEvent(QContextMenuEvent *event)
     const qsizetype i = rowItemAt(event->pos());
     if (i < 0)
         return;
-    Q_EMIT rowContextMenu(idOf(m_layout.items()[i].event), event->globalPos());
+    Q_EMIT rowContextMenu(idOf(m_layout.item(i).event), event->globalPos());
 }
 
 void HistoryList::keyPressEvent(QKeyEvent *event)
@@ -483,7 +498,7 @@ bool HistoryList::viewportEvent(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const qsizetype i = rowItemAt(help->pos());
         if (i >= 0) {
-            const HistoryListLayout::Item &item = m_layout.items()[i];
+            const HistoryListLayout::Item item = m_layout.item(i);
             const VorpEvent &e = m_events.at(item.event);
             if (e.appName && EventRow::iconRect(itemRect(item)).contains(help->pos())) {
                 QToolTip::showText(help->globalPos(), *e.appName, viewport());

@@ -3,6 +3,7 @@
 #include "features/history/EventRow.h"
 #include "features/history/HistoryDays.h"
 #include "features/history/HistoryListLayout.h"
+#include "features/history/HistoryQuery.h"
 #include "models/Calendar.h"
 
 #include <QAbstractScrollArea>
@@ -23,9 +24,22 @@ public:
     explicit HistoryList(QWidget *parent = nullptr);
 
     // What to show: the incidents (indices in `groups` point into them), the triggers to name them
-    // by, the day groups, the calendar and the time the day titles are relative to.
-    void setContent(const HistoryEvents &events, const QList<Trigger> &triggers,
-                    const QList<DayGroup> &groups, const Calendar &calendar, const QDateTime &now);
+    // by, the day groups and where their items sit, the calendar and the time the day titles are
+    // relative to.
+    void setContent(const EventSnapshot &events, const QList<Trigger> &triggers, QList<DayGroup> groups,
+                    HistoryListLayout layout, const Calendar &calendar, const QDateTime &now);
+    // The same rows in the same places over incidents of which those at `changed` are new records
+    // (an edit): the rows of those in view are painted again, nothing else.
+    void setRecords(const EventSnapshot &events, const QList<qsizetype> &changed);
+    // A new incident, the last of `events`, on top: under the first day's header, or with `newDay`
+    // under a header of its own above all others.
+    void addNewest(const EventSnapshot &events, qsizetype event, qreal rowHeight,
+                   const std::optional<DayGroup> &newDay);
+    // The time the day titles are relative to ("TODAY"), which moves on at midnight.
+    void setClock(const Calendar &calendar, const QDateTime &now);
+    const QList<DayGroup> &groups() const { return m_groups; }
+    // The heights of a header and of a row without and with a quote line.
+    static HistoryRowHeights rowHeights();
     void setSelection(std::optional<qint64> id);
     std::optional<qint64> selection() const { return m_selection; }
 
@@ -48,6 +62,8 @@ public:
     // Advances whenever the rows are laid out anew (not for a refresh that kept every row in place).
     quint64 generation() const { return m_generation; }
     const HistoryListLayout &listLayout() const { return m_layout; }
+    // The index among the incidents of one whose row is in view; -1 when none in view is it.
+    qsizetype shownEventOf(qint64 id) const;
     // A row's rectangle in viewport coordinates; empty when the incident is not listed.
     QRect rowRect(qint64 id) const;
     // Scrolls the least that shows the row whole below the pinned header, in 0.12 s ease-out.
@@ -92,7 +108,7 @@ private:
     // The quote of a row, laid out once per line and width and kept while rows show it.
     std::shared_ptr<const NoteQuote> quoteFor(qint64 id, const QString &line, qreal width);
 
-    HistoryEvents m_events; // shared with the page and the store: read with at(), never detached
+    EventSnapshot m_events; // shared with the page and the store
     QList<Trigger> m_triggers;
     QList<DayGroup> m_groups;
     Calendar m_calendar;

@@ -4,10 +4,15 @@
 
 #include <QList>
 #include <functional>
+#include <limits>
 
 // Where every header and row of the history list sits: a vertical stack with 2 between items,
 // 8 below the last one, one header per day group followed by its rows. Pure numbers, so the list
 // paints only what is in view and tests check the pinned header and the scrolling without a display.
+//
+// A new incident goes on top without moving what is already laid out: the items keep their tops
+// and groups counted from an origin of their own, which the new ones extend upward, so adding one
+// costs the same whatever the list holds.
 class HistoryListLayout
 {
 public:
@@ -28,7 +33,16 @@ public:
     HistoryListLayout(const QList<DayGroup> &groups, qsizetype eventCount, qreal headerHeight,
                       const std::function<qreal(qsizetype event)> &rowHeight);
 
+    // The items as laid out when built; once addNewest() has put items on top, item() gives
+    // their places in the list.
     const QList<Item> &items() const { return m_items; }
+    qsizetype itemCount() const { return m_items.size(); }
+    // The item-th item from the top: its group and its top as the list stands now.
+    Item item(qsizetype item) const
+    {
+        const Item &at = m_items[item];
+        return {at.group + m_groupShift, at.event, at.y - m_top, at.height};
+    }
     qreal height() const { return m_height; }
     qreal headerHeight() const { return m_headerHeight; }
 
@@ -59,15 +73,28 @@ public:
     qreal scrollToShow(qsizetype item, qreal scroll, qreal viewport) const;
 
     // Every item in the same place (then only the rows whose contents changed need painting).
-    bool sameItems(const HistoryListLayout &other) const
-    {
-        return m_headerHeight == other.m_headerHeight && m_items == other.m_items;
-    }
+    bool sameItems(const HistoryListLayout &other) const;
+
+    // The row of a new incident on top of the list: first in the first group, under its header,
+    // or, with `newDay`, in a new group of its own above every other (the group that is now
+    // the first one; the caller puts it first among its groups).
+    void addNewest(qsizetype event, qreal rowHeight, bool newDay);
 
 private:
+    static constexpr qsizetype kNotListed = std::numeric_limits<qsizetype>::min();
+
+    // Items, groups and tops are kept as placed: an item's place is its index plus m_itemShift,
+    // its group its group plus m_groupShift, its top its y less m_top.
+    qsizetype headerItem(qsizetype group) const { return m_headerItem[group] + m_itemShift; }
+    qreal top(qsizetype item) const { return m_items[item].y - m_top; }
+    qreal bottom(qsizetype item) const { return top(item) + m_items[item].height; }
+
     QList<Item> m_items;
     QList<qsizetype> m_headerItem;  // per group
-    QList<qsizetype> m_itemOfEvent; // per incident index, -1 when not listed
+    QList<qsizetype> m_itemOfEvent; // per incident index, kNotListed when not listed
     qreal m_headerHeight = 0;
     qreal m_height = 0;
+    qreal m_top = 0;
+    qsizetype m_itemShift = 0;
+    qsizetype m_groupShift = 0;
 };

@@ -17,6 +17,7 @@
 #include "ui/OverlayCenter.h"
 #include "ui/OverlayHost.h"
 #include "ui/PageHeader.h"
+#include "ui/PageReadiness.h"
 #include "ui/PageRefresh.h"
 #include "ui/PageScroll.h"
 #include "ui/RovingFocus.h"
@@ -112,19 +113,36 @@ HistoryView::~HistoryView()
     delete m_detail;
 }
 
+namespace {
+
+// Whether two trigger lists name every incident alike.
+bool sameNames(const QList<Trigger> &a, const QList<Trigger> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Trigger &x, const Trigger &y) {
+        return x.key == y.key && x.name == y.name && x.emoji == y.emoji;
+    });
+}
+
+// Whether an incident's row and detail look the same for both records.
+bool sameRecord(const VorpEvent &a, const VorpEvent &b)
+{
+    return a.id == b.id && a.timestamp == b.timestamp && a.triggerKey == b.triggerKey &&
+           a.appName == b.appName && a.bundleIdentifier == b.bundleIdentifier && a.note == b.note &&
+           a.sourceRaw == b.sourceRaw;
+}
+
+} // namespace
+
 void HistoryView::refresh()
 {
     m_refreshTimer->stop();
-    // The page reads its incidents as one contiguous span: a private copy, which a later insert leaves
-    // alone (the store never shares its list, so holding this copy costs a log nothing).
-    m_events = m_model.allEvents().toList();
-    m_triggers = m_model.allTriggers();
-    m_filteredBy.reset(); // the incidents or their triggers may have changed
+    const EventSnapshot events = m_model.allEvents();
+    const QList<Trigger> triggers = m_model.allTriggers();
     // A key typed into a note refreshes the page: what did not change is left alone (and unpainted).
-    const QString eyebrow = QStringLiteral("%1 incidents on file").arg(m_events.size());
+    const QString eyebrow = QStringLiteral("%1 incidents on file").arg(events.size());
     if (m_header->eyebrow() != eyebrow)
         m_header->setEyebrow(eyebrow);
-    const QList<GXOption> options = HistoryFilter::options(m_triggers);
+    const QList<GXOption> options = HistoryFilter::options(triggers);
     const auto same = [](const GXOption &a, const GXOption &b) {
         return a.value == b.value && a.label == b.label && a.emoji == b.emoji &&
                a.dividerBefore == b.dividerBefore;
@@ -133,20 +151,150 @@ void HistoryView::refresh()
         m_options = options;
         m_dropdown->setOptions(options);
     }
+    m_list->setClock(Calendar(m_model.timeZone()), m_model.now());
+    // What is shown stands for the incidents held (nothing is being worked out) and names them as
+    // the triggers still do: a change of a few incidents changes a few rows.
+    const bool shownHolds = !m_work.isRunning() && m_filteredBy && sameNames(triggers, m_triggers);
+    m_triggers = triggers;
+    if (shownHolds && (addNewest(events) || takeEdits(events)))
+        return;
+    m_events = events;
+    m_filteredBy.reset(); // the incidents or their triggers may have changed
     recompute();
+}
+
+bool HistoryView::addNewest(const EventSnapshot &events)
+{
+    if (!events.extends(m_events))
+        return false;
+    const qsizetype from = m_events.size();
+    if (events.size() == from) {
+        m_events = events;
+        return true;
+    }
+    const Calendar calendar(m_model.timeZone());
+    HistoryFilter::Matcher matches(m_triggers, m_filter, m_search);
+    const QList<DayGroup> &groups = m_list->groups();
+    // Each new incident must go on top: on the first day shown, or on a later one.
+    struct Newest
+    {
+        qsizetype index;
+        qint64 day;
+    };
+    QList<Newest> passing;
+    qint64 top =
+        groups.isEmpty() ? std::numeric_limits<qint64>::min() : Calendar::localDayOf(groups.first().date);
+    for (auto it = events.begin() + from; it != events.end(); ++it) {
+        if (!matches(*it))
+            continue;
+        const qint64 day = Calendar::localDay(calendar.localMSecs(Calendar::msecs(it->timestamp)));
+        if (day < top)
+            return false;
+        top = day;
+        passing.append({it.index(), day});
+    }
+    m_events = events;
+    const HistoryRowHeights heights = HistoryList::rowHeights();
+    qint64 shownDay =
+        groups.isEmpty() ? std::numeric_limits<qint64>::min() : Calendar::localDayOf(groups.first().date);
+    for (const Newest &n : passing) {
+        std::optional<DayGroup> newDay;
+        if (n.day != shownDay) {
+            const QDate date = Calendar::dateOfLocalDay(n.day);
+            newDay = DayGroup{date, calendar.startOfDay(date), {}};
+            shownDay = n.day;
+        }
+        m_filtered.prepend(n.index);
+        m_list->addNewest(events, n.index, heights.of(events.at(n.index)), newDay);
+    }
+    if (passing.isEmpty())
+        m_list->setRecords(events, {});
+    showListOrHint();
+    showDetail();
+    return true;
+}
+
+bool HistoryView::takeEdits(const EventSnapshot &events)
+{
+    const auto ranges = events.rangesChangedFrom(m_events);
+    if (!ranges)
+        return false;
+    HistoryFilter::Matcher matches(m_triggers, m_filter, m_search);
+    const HistoryRowHeights heights = HistoryList::rowHeights();
+    QList<qsizetype> changed;
+    for (const auto &[first, end] : *ranges) {
+        auto before = m_events.begin() + first;
+        for (auto after = events.begin() + first; after.index() < end; ++after, ++before) {
+            if (sameRecord(*before, *after))
+                continue;
+            // A row that comes, goes, moves to another day or changes its height moves others.
+            if (before->id != after->id || before->timestamp != after->timestamp ||
+                matches(*before) != matches(*after) || heights.of(*before) != heights.of(*after))
+                return false;
+            changed.append(after.index());
+        }
+    }
+    m_events = events;
+    m_list->setRecords(events, changed);
+    showDetail();
+    return true;
+}
+
+bool HistoryView::isWorking() const
+{
+    return m_work.isRunning();
+}
+
+const QList<DayGroup> &HistoryView::grouped() const
+{
+    return m_list->groups();
 }
 
 void HistoryView::recompute()
 {
-    const EventSpan events = spanOf(m_events);
-    const Calendar calendar(m_model.timeZone());
+    HistoryRequest request;
+    request.events = m_events;
+    request.triggers = m_triggers;
+    request.filter = m_filter;
+    request.search = m_search;
+    request.zone = m_model.timeZone().id();
+    request.heights = HistoryList::rowHeights();
     // Typing on at a search tests only what the search found a key ago.
-    const bool narrowing = m_filteredBy && m_filteredBy->filter == m_filter &&
-                           HistoryFilter::narrows(m_filteredBy->search, m_search);
-    m_filtered =
-        HistoryFilter::filter(events, m_triggers, m_filter, m_search, narrowing ? &m_filtered : nullptr);
-    m_filteredBy = FilteredBy{m_filter, m_search};
-    m_grouped = HistoryDays::group(events, m_filtered, calendar);
+    if (m_filteredBy && m_filteredBy->filter == m_filter &&
+        HistoryFilter::narrows(m_filteredBy->search, m_search))
+        request.within = m_filtered;
+    if (m_events.size() < PageReadiness::workElsewhereFrom()) {
+        m_work.cancel();
+        PageReadiness::setPreparing(this, false);
+        apply(m_filter, m_search, *HistoryQuery::run(request));
+        return;
+    }
+    // Over many incidents a pass takes longer than a frame: it runs elsewhere while the page goes
+    // on, and what it finds is shown if nothing has changed since it was asked for.
+    PageReadiness::setPreparing(this, m_list->groups().isEmpty() && !m_filteredBy);
+    const QString filter = request.filter, search = request.search;
+    m_work.start(
+        this,
+        [request = std::move(request)](const std::atomic_bool &cancelled) {
+            return HistoryQuery::run(request, &cancelled);
+        },
+        [this, filter, search](HistoryContent content) { apply(filter, search, std::move(content)); });
+}
+
+void HistoryView::apply(const QString &filter, const QString &search, HistoryContent content)
+{
+    m_filtered = std::move(content.filtered);
+    m_filteredBy = FilteredBy{filter, search};
+    m_list->setContent(m_events, m_triggers, std::move(content.groups), std::move(content.layout),
+                       Calendar(m_model.timeZone()), m_model.now());
+    m_list->setSelection(m_selection);
+    showListOrHint();
+    showDetail();
+    PageReadiness::setPreparing(this, false);
+}
+
+void HistoryView::showListOrHint()
+{
     if (m_filtered.isEmpty()) {
         const QString hint = m_events.isEmpty() ? QStringLiteral("Nothing yet.\nGo press the button.")
                                                 : QStringLiteral("No matches.");
@@ -156,9 +304,6 @@ void HistoryView::recompute()
     } else {
         m_listStack->setCurrentWidget(m_list);
     }
-    m_list->setContent(m_events, m_triggers, m_grouped, calendar, m_model.now());
-    m_list->setSelection(m_selection);
-    showDetail();
 }
 
 bool HistoryView::showsEmptyHint() const
@@ -187,9 +332,25 @@ void HistoryView::setFilter(const QString &filter)
 
 std::optional<VorpEvent> HistoryView::eventById(qint64 id) const
 {
-    for (const VorpEvent &event : m_events)
-        if (event.id == id)
-            return event;
+    // The selected incident keeps its place while incidents are added or edited: found again at
+    // once, rather than by a walk through every incident on each refresh.
+    if (m_selectedIndex >= 0 && m_selectedIndex < m_events.size() && m_events.at(m_selectedIndex).id == id)
+        return m_events.at(m_selectedIndex);
+    // A row in view (what a click or a key reaches), else from the newest back.
+    if (const qsizetype shown = m_list->shownEventOf(id);
+        shown >= 0 && shown < m_events.size() && m_events.at(shown).id == id) {
+        if (m_selection == id)
+            m_selectedIndex = shown;
+        return m_events.at(shown);
+    }
+    for (auto it = m_events.end(); it != m_events.begin();) {
+        --it;
+        if (it->id == id) {
+            if (m_selection == id)
+                m_selectedIndex = it.index();
+            return *it;
+        }
+    }
     return std::nullopt;
 }
 
@@ -203,6 +364,7 @@ void HistoryView::setSelection(std::optional<qint64> id)
     if (id == m_selection)
         return;
     m_selection = id;
+    m_selectedIndex = -1;
     m_list->setSelection(id);
     showDetail();
     if (id && m_keyboardMoved) {

@@ -4,6 +4,8 @@
 #include "features/history/HistoryDays.h"
 #include "features/history/HistoryFilter.h"
 #include "features/history/HistoryKeys.h"
+#include "features/history/HistoryQuery.h"
+#include "ui/LatestTask.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -49,8 +51,12 @@ public:
     // Shows the delete confirmation for one incident.
     void askDelete(const VorpEvent &event);
 
-    // Re-reads the incidents and triggers, then filters and groups them again.
+    // Re-reads the incidents and triggers, then filters and groups them again where it must: a new
+    // incident or an edited one finds its place without the others being looked at again.
     void refresh();
+    // Whether the list is being worked out off the main thread (from PageReadiness's number of
+    // incidents on), to follow the latest search, filter or change.
+    bool isWorking() const;
 
     // Parts, for tests and screenshots.
     PageHeader *header() const { return m_header; }
@@ -61,7 +67,7 @@ public:
     bool showsEmptyHint() const;
     EventDetailView *detail() const { return m_detail; }
     StickyNote *placeholderNote() const { return m_placeholder; }
-    const QList<DayGroup> &grouped() const { return m_grouped; }
+    const QList<DayGroup> &grouped() const;
     bool hasKeyMonitor() const { return m_keyMonitor; }
 
 protected:
@@ -72,6 +78,15 @@ protected:
 private:
     // Filters, groups and shows the incidents held; called for every keystroke in the search.
     void recompute();
+    // Shows content worked out for the incidents and triggers held now.
+    void apply(const QString &filter, const QString &search, HistoryContent content);
+    // The new incidents at the end of `events`, of which the held ones are the start, put on top;
+    // false (and nothing done) where one would not go on top.
+    bool addNewest(const EventSnapshot &events);
+    // `events` holds the same incidents in the same places with some edited: true (and the edits
+    // shown) where no row comes, goes or changes height.
+    bool takeEdits(const EventSnapshot &events);
+    void showListOrHint();
     void setSelection(std::optional<qint64> id);
     void showDetail();
     // Moves the keyboard to the list when it is inside `leaving`, which is about to go.
@@ -87,7 +102,7 @@ private:
 
     AppModel &m_model;
     // Every incident and trigger as the model's queries give them.
-    HistoryEvents m_events;
+    EventSnapshot m_events;
     QList<Trigger> m_triggers;
     QList<GXOption> m_options; // the drop-down's, as last given to it
     QList<qsizetype> m_filtered;
@@ -98,7 +113,8 @@ private:
         QString search;
     };
     std::optional<FilteredBy> m_filteredBy;
-    QList<DayGroup> m_grouped;
+    LatestTask<HistoryContent> m_work;      // the list being worked out elsewhere
+    mutable qsizetype m_selectedIndex = -1; // where the selected incident was last found
 
     std::optional<qint64> m_selection;
     QString m_search;

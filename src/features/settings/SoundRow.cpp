@@ -6,6 +6,7 @@
 #include "ui/KitAccessible.h"
 #include "ui/Paint.h"
 #include "ui/RovingFocus.h"
+#include "ui/TextMeasure.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ qreal textWidth(SoundChoice choice, qreal width)
 
 qreal wrappedHeight(const QFont &font, const QString &text, qreal width)
 {
-    return QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), kWrap, text).height();
+    return TextMeasure::boundingRect(font, width, kWrap, text).height();
 }
 
 } // namespace
@@ -115,8 +116,8 @@ int SoundRow::heightForWidth(int width) const
 
 QSize SoundRow::sizeHint() const
 {
-    const qreal text = std::max(QFontMetricsF(labelFont()).horizontalAdvance(label(m_choice)),
-                                QFontMetricsF(subtitleFont()).horizontalAdvance(subtitle(m_choice)));
+    const qreal text = std::max(TextMeasure::advance(labelFont(), label(m_choice)),
+                                TextMeasure::advance(subtitleFont(), subtitle(m_choice)));
     const int width = qCeil(textLeft() + text + kSpacing + kSpeaker + kPadX);
     return {width, heightForWidth(width)};
 }

@@ -18,6 +18,7 @@
 #include "ui/KitAccessible.h"
 #include "ui/OverlayCenter.h"
 #include "ui/PageHeader.h"
+#include "ui/PageReadiness.h"
 #include "ui/PageRefresh.h"
 #include "ui/PageScroll.h"
 #include "ui/RovingFocus.h"
@@ -91,7 +92,24 @@ void TriggersView::refresh()
 {
     m_refreshTimer->stop();
     const QList<Trigger> triggers = m_model.allTriggers();
-    const QHash<QString, int> counts = incidentCountsByTrigger(m_model.store().events());
+    const EventSnapshot events = m_model.store().events();
+    QHash<QString, int> counts;
+    if (m_tally.follows(events) || events.size() < PageReadiness::workElsewhereFrom()) {
+        m_counting.cancel();
+        counts = m_tally.counts(events);
+    } else {
+        // Counting every one of a million incidents takes longer than a frame: it is done elsewhere,
+        // the rows showing the last counts until then; the page comes on screen with its counts.
+        counts = m_tally.last();
+        PageReadiness::setPreparing(this, m_rows.isEmpty());
+        m_counting.start(
+            this,
+            [events](const std::atomic_bool &) { return std::optional(incidentCountsByTrigger(events)); },
+            [this, events](QHash<QString, int> counted) {
+                m_tally.take(events, std::move(counted));
+                refresh();
+            });
+    }
 
     // Rows are kept by key, so a row under the pointer survives a refresh.
     QHash<QString, TriggerRow *> previous;
@@ -135,6 +153,8 @@ void TriggersView::refresh()
         focusRow(m_rows.at(qMin<qsizetype>(gone->position(), m_rows.size() - 1)));
     }
     qDeleteAll(previous);
+    if (!m_counting.isRunning())
+        PageReadiness::setPreparing(this, false);
 }
 
 void TriggersView::focusRow(TriggerRow *row)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "features/triggers/EmojiPicker.h"
+#include "features/triggers/TriggerCounts.h"
 #include "models/Trigger.h"
+#include "ui/LatestTask.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,6 +29,9 @@ public:
                           QWidget *parent = nullptr);
 
     void refresh();
+    // Whether every incident is being counted again elsewhere (over many incidents), the rows to
+    // follow.
+    bool isCounting() const { return m_counting.isRunning(); }
 
     // Moves the trigger at `position` by `offset` places and renumbers the whole list; a target
     // outside the list changes nothing.
@@ -55,6 +60,8 @@ private:
     AppModel &m_model;
     std::function<void()> m_openSystemPicker;
     class QTimer *m_refreshTimer;
+    TriggerTally m_tally;                       // the incidents of each trigger, kept from refresh to refresh
+    LatestTask<QHash<QString, int>> m_counting; // all of them counted again, elsewhere
     PageHeader *m_header;
     BrutalCard *m_listCard;
     QVBoxLayout *m_list;
