@@ -4,7 +4,7 @@ its own, the dashboard under Xvfb (openbox, no session bus), driven with xdotool
 CPU read from /proc/PID/task/PID/schedstat every quarter millisecond around each action.
 
     python3 bench/outside.py build/src/shell/grumblix [--incidents 100000] [--rounds 5]
-                             [--actions switch,search,log,idle] [--keep-going]
+                             [--actions firstlog,switch,search,log,idle]
 
 For each action it prints the median over the rounds of the main thread's CPU time (`cpu_ms`), of
 its longest unbroken busy stretch (`longest_ms`: consecutive samples in which the thread ran for at
@@ -233,7 +233,7 @@ def main():
     ap.add_argument("binary")
     ap.add_argument("--incidents", type=int, default=100000)
     ap.add_argument("--rounds", type=int, default=5)
-    ap.add_argument("--actions", default="switch,search,log,idle")
+    ap.add_argument("--actions", default="firstlog,switch,search,log,idle")
     args = ap.parse_args()
     actions = args.actions.split(",")
     print(f"{args.incidents} incidents, {args.rounds} rounds, {os.cpu_count()} CPUs")
@@ -246,6 +246,14 @@ def main():
             s.click(*s.page_point(page))
             current = page
 
+        if "firstlog" in actions:
+            # Once per start: the checks after the first log count what nothing counted before.
+            xdo("mousemove", "1300", "740")
+            cpu, longest = s.measure(lambda: subprocess.run([s.binary, "grumblix://log?source=url"], env=s.env,
+                                                            stdout=subprocess.DEVNULL,
+                                                            stderr=subprocess.DEVNULL), settle=1.0)
+            print(f"  {'first log after start (once)':<34}cpu_ms {cpu:7.1f}  longest_ms {longest:7.1f}")
+            sys.stdout.flush()
         if "switch" in actions:
             for page in PAGES[1:]:
                 to_rows, back_rows = [], []

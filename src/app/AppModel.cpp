@@ -55,6 +55,8 @@ AppModel::AppModel(std::unique_ptr<Store> store, Prefs &prefs, QObject *parent)
                 [this](const Store::Mend &mend) { storeMended(mend, now().toTimeZone(m_timeZone).time()); });
         connect(m_store.get(), &Store::loaded, this, &AppModel::storeLoaded);
         connect(m_store.get(), &Store::loadFailed, this, &AppModel::loadFailed);
+        // The first log's checks then find their counts made.
+        whenLoaded([this] { m_tracker->prepare(m_timeZone, now(), this); });
     }
     connect(m_days, &DayWatcher::dayChanged, this, [this] {
         refreshStatusTitle();

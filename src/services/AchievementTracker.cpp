@@ -4,6 +4,11 @@
 #include "models/Store.h"
 #include "services/Analytics.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+#include <memory>
+
 AchievementTracker::AchievementTracker(const Store &store) : m_store(store)
 {
 }
@@ -48,4 +53,37 @@ int AchievementTracker::previousDailyBest(const QTimeZone &zone, const QDateTime
     }
     m_best->counted = events.size();
     return m_best->best;
+}
+
+void AchievementTracker::prepare(const QTimeZone &zone, const QDateTime &now, QObject *context)
+{
+    const EventSnapshot events = m_store.events();
+    const quint64 rewrites = m_store.rewrites();
+    QPointer<QObject> guard(context);
+    QThreadPool::globalInstance()->start([this, events, zone, now, rewrites, guard] {
+        const Calendar cal(zone);
+        auto tally = std::make_shared<AchievementService::Tally>(cal);
+        for (const VorpEvent &event : events)
+            tally->add(event);
+        const RecordBest best{rewrites, events.size(), Calendar::msecs(cal.startOfDay(now)), zone,
+                              Analytics{events, cal, now}.maxDailyCount(now)};
+        // Handed over through the application, which outlives the model that owns this tracker.
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [this, tally, best, guard] {
+                // What the main thread counted meanwhile over the same incidents is as new, or newer.
+                if (!guard || m_store.rewrites() != best.rewrites)
+                    return;
+                if (!m_tally || m_talliedRewrites != best.rewrites || m_tally->size() < tally->size()) {
+                    m_tally.emplace(std::move(*tally));
+                    m_talliedRewrites = best.rewrites;
+                }
+                if (!m_best || m_best->rewrites != best.rewrites)
+                    m_best = best;
+            },
+            Qt::QueuedConnection);
+    });
 }

@@ -7,6 +7,7 @@
 #include <QTimeZone>
 #include <optional>
 
+class QObject;
 class Store;
 
 // What the checks after a log count over the store's incidents: the achievement tally and the best
@@ -25,6 +26,11 @@ public:
     // The most incidents on one day before the day of `current`; incidents from the start of that
     // day on do not count.
     int previousDailyBest(const QTimeZone &zone, const QDateTime &current);
+
+    // Counts both on a thread of the pool, so that the first check after a log does not count a
+    // large store on the main thread. The counts are taken up on the main thread if the store was
+    // not rewritten meanwhile, and dropped once `context`, which owns this tracker, is gone.
+    void prepare(const QTimeZone &zone, const QDateTime &now, QObject *context);
 
 private:
     const Store &m_store;

@@ -6,6 +6,7 @@
 #include "support/IncidentFixtures.h"
 
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 using Fixtures::at;
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void cleanup();
     void followsEveryKindOfChange();
     void bestDayLeavesOutToday();
+    void countsMadeAheadStayRight_data();
+    void countsMadeAheadStayRight();
 
 private:
     void add(const QDateTime &when, std::optional<QString> key = std::nullopt);
@@ -128,6 +131,48 @@ void TestAchievementTracker::bestDayLeavesOutToday()
     }
     // A day later, that busy day counts.
     QCOMPARE(m_tracker->previousDailyBest(m_zone, m_now.addDays(1)), 7);
+}
+
+void TestAchievementTracker::countsMadeAheadStayRight_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("nothing") << QString();
+    QTest::newRow("a log") << QStringLiteral("append");
+    QTest::newRow("a backdated incident") << QStringLiteral("backdate");
+    QTest::newRow("everything erased") << QStringLiteral("erase");
+    QTest::newRow("counted here first") << QStringLiteral("count");
+}
+
+// Counts made on another thread arrive later; whatever the store went through meanwhile, what
+// they leave must equal a count from scratch, then and after the next log.
+void TestAchievementTracker::countsMadeAheadStayRight()
+{
+    QFETCH(QString, meanwhile);
+    for (int i = 0; i < 6; ++i)
+        add(at(m_zone, 2026, 12, 7, 10, i), QStringLiteral("meetings"));
+    for (int i = 0; i < 2; ++i)
+        add(m_now.addSecs(-600 + i));
+
+    QObject owner;
+    m_tracker->prepare(m_zone, m_now, &owner);
+    if (meanwhile == QLatin1String("append")) {
+        add(m_now.addSecs(-60));
+    } else if (meanwhile == QLatin1String("backdate")) {
+        for (int i = 0; i < 7; ++i)
+            add(at(m_zone, 2026, 12, 8, 22, i));
+    } else if (meanwhile == QLatin1String("erase")) {
+        m_store->removeEventsIf([](const VorpEvent &) { return true; });
+        QVERIFY(m_store->save());
+    } else if (meanwhile == QLatin1String("count")) {
+        add(m_now.addSecs(-60));
+        compareWithScratch("counted before the counts arrive");
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+
+    compareWithScratch("once they arrived");
+    add(m_now.addSecs(-30));
+    compareWithScratch("the next log");
 }
 
 QTEST_GUILESS_MAIN(TestAchievementTracker)
