@@ -8,12 +8,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
+#include <QFile>
 #include <QHash>
 #include <QMetaObject>
 #include <QObject>
 #include <QPaintEvent>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -181,6 +185,66 @@ inline void settleEvents()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Runs the event loop until `done`, at most `limitMs`, asking every `pollMs` and sleeping in
+// between, so the wait itself costs the main thread nothing to speak of.
+template<typename Done> bool runUntil(Done done, int limitMs = 5000, int pollMs = 4)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(pollMs);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+    return done();
+}
+
+// The resident memory of a process, from its status file (`/proc/self/status`, `/proc/PID/status`);
+// 0 where it cannot be read.
+inline qint64 residentKiB(const QString &statusPath = QStringLiteral("/proc/self/status"))
+{
+    QFile status(statusPath);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+// The folders ownFoldersEnvironment() names, the runtime one private, with `settings` as the
+// program's configuration file.
+inline void makeOwnFolders(const QTemporaryDir &dir, const QByteArray &settings)
+{
+    for (const char *sub : {"config/Grumblix", "data/Grumblix", "runtime", "cache"})
+        QDir().mkpath(dir.filePath(QString::fromLatin1(sub)));
+    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile conf(dir.filePath(QStringLiteral("config/Grumblix/Grumblix.conf")));
+    if (conf.open(QIODevice::WriteOnly))
+        conf.write(settings);
+}
+
+// The environment of a program started by a bench: home, configuration, data, cache and runtime
+// folders under `dir` (config, data, cache, runtime) and no session bus.
+inline QProcessEnvironment ownFoldersEnvironment(const QTemporaryDir &dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    return env;
 }
 
 // Counts the paint events the whole application delivers and the area they cover, to show that a

@@ -19,25 +19,6 @@
 #include <QWindow>
 #include <memory>
 
-// Runs the event loop until `done`, at most `limitMs`, asking every few milliseconds and sleeping
-// in between, so the wait itself costs the main thread nothing to speak of.
-template<typename Done> bool runUntil(Done done, int limitMs = 5000)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(4);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    poll.start();
-    loop.exec();
-    return done();
-}
-
 struct ProgramWindow
 {
     QTemporaryDir dir;

@@ -24,27 +24,15 @@ struct Home
 
     Home()
     {
-        for (const char *sub : {"config/Grumblix", "data/Grumblix", "runtime", "cache"})
-            QDir().mkpath(dir.filePath(QString::fromLatin1(sub)));
-        QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QFile conf(dir.filePath(QStringLiteral("config/Grumblix/Grumblix.conf")));
-        if (conf.open(QIODevice::WriteOnly))
-            conf.write("[General]\nhasOnboarded=true\nshowHUD=true\n");
+        makeOwnFolders(dir, "[General]\nhasOnboarded=true\nshowHUD=true\n");
         storePath = dir.filePath(QStringLiteral("data/Grumblix/Grumblix.store"));
         BenchFloor::writeLargeStore(storePath);
     }
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+        QProcessEnvironment env = ownFoldersEnvironment(dir);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         return env;

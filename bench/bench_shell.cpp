@@ -89,18 +89,6 @@ std::unique_ptr<StartedModel> startedModel()
     return started;
 }
 
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
-
 // A store of `count` incidents, written once per run.
 QString storeOf(qint64 count)
 {
@@ -114,24 +102,6 @@ QString storeOf(qint64 count)
             BenchFloor::writeStoreRows(path, count);
     }
     return path;
-}
-
-// Runs the event loop until `done`, at most `limitMs`, asking every few milliseconds.
-template<typename Done> bool runUntil(Done done, int limitMs = 60'000)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(2);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    poll.start();
-    loop.exec();
-    return done();
 }
 
 // When a widget of the dashboard's page is first painted.
@@ -210,12 +180,12 @@ void measureStart(benchmark::State &state, const QStringList &arguments)
         AppModel *model = shell->model();
         if (dashboard && shell->windows()->window())
             page.view = shell->windows()->window()->findChild<DashboardView *>();
-        const bool filled = runUntil([model] { return !model->isLoading(); });
+        const bool filled = runUntil([model] { return !model->isLoading(); }, 60'000, 2);
         settleEvents();
         const double filledAt = BenchFloor::elapsedMs(start);
         bool drawn = true;
         if (dashboard) {
-            drawn = runUntil([&page] { return page.at.has_value(); });
+            drawn = runUntil([&page] { return page.at.has_value(); }, 60'000, 2);
             if (drawn)
                 dashboardMs += std::chrono::duration<double, std::milli>(*page.at - start).count();
         }

@@ -43,28 +43,16 @@ struct Home
 
     explicit Home(qint64 count)
     {
-        for (const char *sub : {"config/Grumblix", "data/Grumblix", "runtime", "cache"})
-            QDir().mkpath(dir.filePath(QString::fromLatin1(sub)));
-        QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QFile conf(dir.filePath(QStringLiteral("config/Grumblix/Grumblix.conf")));
-        if (conf.open(QIODevice::WriteOnly))
-            conf.write("[General]\nhasOnboarded=true\nseenAchievements=@Invalid()\n");
+        makeOwnFolders(dir, "[General]\nhasOnboarded=true\nseenAchievements=@Invalid()\n");
         if (count > 0)
             BenchFloor::writeStoreRows(dir.filePath(QStringLiteral("data/Grumblix/Grumblix.store")), count);
     }
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         // No bus: the icon goes to the XEmbed tray, as on a desktop whose tray is one.
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+        QProcessEnvironment env = ownFoldersEnvironment(dir);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         return env;
     }
 };
@@ -100,18 +88,6 @@ qint64 processBusyNs(qint64 pid)
             total += ns;
     }
     return total;
-}
-
-qint64 residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
 }
 
 struct Sample
@@ -318,7 +294,7 @@ StartFigures startOnce(const Home &h)
     if (figures.iconMs >= 0) {
         figures.longestToIconMs = longestStretchMs(samples, figures.iconMs);
         figures.longestMs = longestStretchMs(samples, figures.settledMs >= 0 ? figures.settledMs : 1e9);
-        figures.rssMiB = double(residentKiB(pid)) / 1024.0;
+        figures.rssMiB = double(residentKiB(QStringLiteral("/proc/%1/status").arg(pid))) / 1024.0;
     }
     program.terminate();
     if (!program.waitForFinished(10'000)) {

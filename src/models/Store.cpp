@@ -474,12 +474,7 @@ void Store::adopt(Records records)
         m_nextTriggerId = std::max(m_nextTriggerId, trigger.id + 1);
     m_events = std::move(records.events);
     m_triggers = std::move(records.triggers);
-    m_dirtyEvents.clear();
-    m_deletedEvents.clear();
-    m_sweeps.clear();
-    m_newTriggers.clear();
-    m_dirtyTriggers.clear();
-    m_deletedTriggers.clear();
+    clearPending();
 }
 
 QString Store::path() const
@@ -811,14 +806,17 @@ bool Store::reopenIfReadOnly()
         return true;
     m_db->close();
     takeBackSideFiles();
-    auto fresh = std::make_unique<SqliteDatabase>();
-    if (!fresh->open(m_path, false, nullptr) || fresh->isReadOnly())
-        return false;
-    configure(*fresh);
-    m_db = std::move(fresh);
-    m_needsReopen = false;
-    recordFiles();
-    return true;
+    return openConnection(false, nullptr, nullptr, true);
+}
+
+void Store::clearPending()
+{
+    m_dirtyEvents.clear();
+    m_deletedEvents.clear();
+    m_sweeps.clear();
+    m_newTriggers.clear();
+    m_dirtyTriggers.clear();
+    m_deletedTriggers.clear();
 }
 
 void Store::takeBackSideFiles() const
@@ -997,11 +995,6 @@ bool Store::save(QString *error)
         return fail(message, code, systemError);
     }
     m_checkpointTimer.start();
-    m_dirtyEvents.clear();
-    m_deletedEvents.clear();
-    m_sweeps.clear();
-    m_newTriggers.clear();
-    m_dirtyTriggers.clear();
-    m_deletedTriggers.clear();
+    clearPending();
     return succeed();
 }

@@ -233,8 +233,9 @@ private:
     bool remakeJournal(QString *error, int *code);
     bool readInReplaced(QString *error, int *code);
     bool writeAnew(const QString &keptAs, const QString &unusable, QString *error, int *code);
-    // Opens a fresh connection to the file at the path, `create`d when missing, in WAL mode.
-    bool openConnection(bool create, QString *error, int *code);
+    // Opens a fresh connection to the file at the path, `create`d when missing, in WAL mode; with
+    // `writable`, only one that can write replaces the connection. `error` and `code` may be null.
+    bool openConnection(bool create, QString *error, int *code, bool writable = false);
     // Closes the connection without SQLite deleting what lies at the journal's paths.
     void closeKeepingJournal();
     void recordFiles();
@@ -261,6 +262,8 @@ private:
     void configure(SqliteDatabase &db) const;
     bool reopenIfReadOnly();
     void takeBackSideFiles() const;
+    // Forgets what awaited saving, once it is written or the records were replaced.
+    void clearPending();
 
     // The unsaved changes by the records' own keys (an incident's uuid, a trigger's key) instead of
     // row ids, so that they can be made again on another file: a copy restored over this one.

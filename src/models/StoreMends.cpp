@@ -85,13 +85,16 @@ void Store::tell(const Mend &mend)
     Q_EMIT mended(mend);
 }
 
-bool Store::openConnection(bool create, QString *error, int *code)
+bool Store::openConnection(bool create, QString *error, int *code, bool writable)
 {
     auto fresh = std::make_unique<SqliteDatabase>();
     if (!fresh->open(m_path, create, error)) {
-        *code = fresh->lastErrorCode();
+        if (code)
+            *code = fresh->lastErrorCode();
         return false;
     }
+    if (writable && fresh->isReadOnly())
+        return false;
     configure(*fresh);
     m_db = std::move(fresh);
     m_needsReopen = false;

@@ -14,7 +14,6 @@
 #include <csignal>
 #include <memory>
 
-using DesktopTools::run;
 using DesktopTools::waitFor;
 
 // The real program over a store of a million incidents, whose reading takes a while: the tray icon
@@ -47,25 +46,6 @@ class LargeStartTest : public QObject
         for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
             if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "store read")
-                return true;
-        }
-        return false;
-    }
-
-    // A window of the process `pid` inside the tray's.
-    static bool iconInTray(qint64 pid)
-    {
-        QString inTray;
-        for (const QString &tray :
-             run(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")})
-                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            inTray += run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), tray});
-        for (const QString &window :
-             run(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(pid)})
-                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            if (inTray.contains(QStringLiteral(" 0x%1 ").arg(window.toULongLong(), 0, 16)))
                 return true;
         }
         return false;
@@ -120,7 +100,7 @@ private Q_SLOTS:
         const auto allEnded = [&] {
             if (reading(pid)) {
                 readingUntilMs = QDateTime::currentMSecsSinceEpoch();
-                iconWhileReading = iconWhileReading || iconInTray(pid);
+                iconWhileReading = iconWhileReading || DesktopTools::iconInTrayer(pid);
             }
             for (const auto &launch : launches) {
                 if (launch->state() != QProcess::NotRunning)

@@ -105,23 +105,7 @@ private Q_SLOTS:
         // Its icon goes to a tray that comes up afterwards: a window of the program's inside the tray's.
         startTray();
         const qint64 pid = grumblix->processId();
-        const auto embedded = [pid] {
-            QString inTray;
-            for (const QString &tray :
-                 run(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")})
-                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                inTray +=
-                    run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), tray});
-            for (const QString &window :
-                 run(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(pid)})
-                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-                if (inTray.contains(QStringLiteral(" 0x%1 ").arg(window.toULongLong(), 0, 16)))
-                    return true;
-            }
-            return false;
-        };
+        const auto embedded = [pid] { return DesktopTools::iconInTrayer(pid); };
         QVERIFY(waitFor(embedded, 20000));
         QVERIFY(program.terminate());
     }

@@ -25,21 +25,8 @@ class OutsideChangesTest : public QObject
     QString storePath() const { return m_program->storePath(); }
     QString folder() const { return QFileInfo(storePath()).absolutePath(); }
 
-    // The notes of the incidents SQLite reads in the store, oldest first; none when it cannot read.
-    QStringList notes() const
-    {
-        QStringList notes;
-        for (const QVariantList &row :
-             StoreRows::read(storePath(), "SELECT note FROM VorpEvent ORDER BY timestamp"))
-            notes << row.value(0).toString();
-        return notes;
-    }
-    // How many incidents SQLite reads there; -1 when it cannot read them all.
-    qint64 count() const
-    {
-        const QList<QVariantList> rows = StoreRows::read(storePath(), "SELECT count(*) FROM VorpEvent");
-        return rows.isEmpty() ? -1 : rows.first().value(0).toLongLong();
-    }
+    QStringList notes() const { return StoreRows::notesByTime(storePath()); }
+    qint64 count() const { return StoreRows::count(storePath()); }
 
     // Starts the program and waits until it takes launches: it is the instance (a crash leaves the
     // socket of the one before).

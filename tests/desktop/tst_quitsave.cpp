@@ -31,20 +31,8 @@ class QuitSaveTest : public QObject
 
     QString storePath() const { return m_program->storePath(); }
 
-    qint64 rowCount() const
-    {
-        const QList<QVariantList> rows = StoreRows::read(storePath(), "SELECT count(*) FROM VorpEvent");
-        return rows.isEmpty() || rows.first().isEmpty() ? -1 : rows.first().first().toLongLong();
-    }
-
-    QStringList notes() const
-    {
-        QStringList notes;
-        for (const QVariantList &row :
-             StoreRows::read(storePath(), "SELECT note FROM VorpEvent ORDER BY timestamp"))
-            notes << row.value(0).toString();
-        return notes;
-    }
+    qint64 rowCount() const { return StoreRows::count(storePath()); }
+    QStringList notes() const { return StoreRows::notesByTime(storePath()); }
 
     // The instance, its stderr kept for the test to read.
     void startGrumblix(const QStringList &arguments = {})

@@ -141,7 +141,7 @@ void TestScreenReader::eachKeyIsTold_data()
         << "drop-down" << QList<int>{tab, int(Qt::Key_End)} << QStringList{"Meeting (ListItem, selected)"}
         << none << QStringList{"Filter by trigger = Meeting"};
     QTest::newRow("drop-down: Alt+Down opens it on the option shown")
-        << "drop-down" << QList<int>{tab, down, int(Qt::AltModifier | Qt::Key_Down)}
+        << "drop-down" << QList<int>{tab, down, (Qt::AltModifier | Qt::Key_Down).toCombined()}
         << QStringList{"Filter by trigger (List)", "Uncategorized (ListItem, checked, selected)"} << none
         << none;
     QTest::newRow("drop-down: Down in its menu")

@@ -1090,7 +1090,7 @@ void TestHistoryView::menuKeyOpensTheSelectedRowsMenu()
     HistoryList *list = m_page->list();
     list->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Down);
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint());
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
     QApplication::sendEvent(list, &menuKey);
     QVERIFY(m_overlay->popup());
     QWidget *entry = QApplication::focusWidget();

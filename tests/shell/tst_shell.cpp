@@ -104,7 +104,8 @@ HandOver::Reply TestShell::replyTo(const QStringList &arguments)
 {
     const Heard heard = std::make_shared<std::optional<HandOver::Reply>>();
     m_shell->handOver(arguments, listen(heard));
-    QTest::qWaitFor([&] { return heard->has_value(); }, 60'000);
+    // No answer in time is returned as unanswered, for the caller to compare.
+    (void)QTest::qWaitFor([&] { return heard->has_value(); }, 60'000);
     return heard->value_or(HandOver::Reply{HandOver::Reply::Status::unanswered, QStringLiteral("no answer")});
 }
 

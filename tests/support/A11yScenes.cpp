@@ -301,7 +301,7 @@ QList<A11ySceneRow> a11yScenes()
          [](A11yScene &s) {
              HistoryList *list = historyWithEditor(s)->list();
              list->setFocus(Qt::TabFocusReason);
-             QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint());
+             QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
              QApplication::sendEvent(list, &menuKey);
              s.trap = OverlayCenter::of(list)->popup()->content;
          },

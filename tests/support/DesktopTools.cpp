@@ -69,4 +69,20 @@ bool activate(QWidget &window)
     });
 }
 
+bool iconInTrayer(qint64 pid)
+{
+    QString inTray;
+    for (const QString &tray :
+         run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")})
+             .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        inTray += run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), tray});
+    for (const QString &window :
+         run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(pid)})
+             .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (inTray.contains(QStringLiteral(" 0x%1 ").arg(window.toULongLong(), 0, 16)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace DesktopTools

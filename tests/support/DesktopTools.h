@@ -26,4 +26,7 @@ bool waitFor(const std::function<bool()> &predicate, int timeoutMs = 5000);
 // window manager under load may map a new window without giving it the focus.
 bool activate(QWidget &window);
 
+// Whether a window of the process `pid` is inside the window of trayer, the X tray the tests run.
+bool iconInTrayer(qint64 pid);
+
 } // namespace DesktopTools

@@ -217,4 +217,18 @@ QList<QVariantList> read(const QString &path, const char *sql)
     return rows;
 }
 
+QStringList notesByTime(const QString &path)
+{
+    QStringList notes;
+    for (const QVariantList &row : read(path, "SELECT note FROM VorpEvent ORDER BY timestamp"))
+        notes << row.value(0).toString();
+    return notes;
+}
+
+qint64 count(const QString &path)
+{
+    const QList<QVariantList> rows = read(path, "SELECT count(*) FROM VorpEvent");
+    return rows.isEmpty() || rows.first().isEmpty() ? -1 : rows.first().first().toLongLong();
+}
+
 } // namespace StoreRows

@@ -78,5 +78,9 @@ namespace StoreRows {
 // The rows `sql` selects from the SQLite file at `path`, opened read-only: NULL as an invalid
 // QVariant, integers as qint64, text as QString. Empty when the file or the query cannot be read.
 QList<QVariantList> read(const QString &path, const char *sql);
+// The notes of the incidents SQLite reads at `path`, oldest first; none when it cannot read.
+QStringList notesByTime(const QString &path);
+// How many incidents SQLite reads at `path`; -1 when it cannot count them.
+qint64 count(const QString &path);
 
 } // namespace StoreRows
