@@ -129,8 +129,12 @@ void OpaqueSurface::showWindow(std::function<void()> shown)
             // Where it was asked to be: a window manager may place a window that small as it likes.
             m_window->setGeometry(frame);
         }
-        if (layout)
+        if (layout) {
+            // What the content asked for meanwhile (a banner come in) was held: laid out now.
             layout->setEnabled(true);
+            layout->invalidate();
+            layout->activate();
+        }
         shown();
     });
 }

@@ -288,6 +288,19 @@ private Q_SLOTS:
         QVERIFY(!translucent->surface()->isShaped());
         QVERIFY(translucent->mask().isEmpty());
 
+        // A toast's first map is at one pixel, its layout held until the frame after; a banner
+        // that comes meanwhile still sizes the window once it is up.
+        {
+            ToastWindow toast;
+            toast.setContent(cardWithMargins());
+            toast.move(500, 100);
+            bool shown = false;
+            toast.surface()->showWindow([&] { shown = true; });
+            toast.findChild<BrutalCard *>(QStringLiteral("card"))->setFixedHeight(cardHeight + 40);
+            QVERIFY(waitFor([&] { return shown; }));
+            QTRY_COMPARE(toast.size(), QSize(cardWidth + 16, cardHeight + 40 + 14));
+        }
+
         // Stopping it is followed too: the translucent window is cut to its card, whose margins
         // would otherwise show black, and painted as the opaque one is.
         compositor->kill();
