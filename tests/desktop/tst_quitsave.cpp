@@ -64,8 +64,10 @@ class QuitSaveTest : public QObject
         if (!m_grumblix->waitForFinished(60000))
             return QStringLiteral("(still running)");
         const QString errors = QString::fromLocal8Bit(m_grumblix->readAllStandardError());
-        if (m_grumblix->exitStatus() != QProcess::NormalExit || m_grumblix->exitCode() != status)
-            return QStringLiteral("(ended abnormally) ") + errors;
+        if (m_grumblix->exitStatus() != QProcess::NormalExit)
+            return QStringLiteral("(crashed) ") + errors;
+        if (m_grumblix->exitCode() != status)
+            return QStringLiteral("(ended with status %1) ").arg(m_grumblix->exitCode()) + errors;
         return errors;
     }
 
