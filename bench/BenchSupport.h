@@ -174,6 +174,18 @@ inline void reportInsertCommit(benchmark::State &state, double loopMs = -1)
         state.counters["x_floor"] = loopMs / double(state.iterations()) / insertCommitMs();
 }
 
+// A benchmark over the empty store (its floor), 100,000 and 1,000,000 incidents, timed by hand
+// in milliseconds: `->Apply(BenchFloor::overStoreSizes)`.
+inline void overStoreSizes(benchmark::internal::Benchmark *bench)
+{
+    bench->ArgName("incidents")
+        ->Arg(0)
+        ->Arg(100'000)
+        ->Arg(1'000'000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 } // namespace BenchFloor
 
 // Runs what a turn of the event loop would: queued calls, zero timers, layout and update requests

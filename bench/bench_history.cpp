@@ -522,14 +522,7 @@ void BM_HistorySearchWord(benchmark::State &state)
     state.counters["key_cpu_ms"] =
         cpuMs / double(std::max<qint64>(1, state.iterations())) / double(word.size());
 }
-BENCHMARK(BM_HistorySearchWord)
-    ->ArgName("incidents")
-    ->Arg(0)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistorySearchWord)->Apply(BenchFloor::overStoreSizes)->Iterations(5);
 
 // One incident logged (from the shortcut, so the toast shows too) while the history page is open
 // on the real window: the time column is the main thread's CPU time from the log up to the frame
@@ -577,14 +570,7 @@ void BM_HistoryLogWithPageOpen(benchmark::State &state)
     state.counters["first_frame_ms"] = firstMs / double(std::max<qint64>(1, state.iterations()));
     BenchFloor::reportInsertCommit(state, cpuMs);
 }
-BENCHMARK(BM_HistoryLogWithPageOpen)
-    ->ArgName("incidents")
-    ->Arg(0)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Iterations(10)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryLogWithPageOpen)->Apply(BenchFloor::overStoreSizes)->Iterations(10);
 
 } // namespace
 

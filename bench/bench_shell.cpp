@@ -276,22 +276,8 @@ void BM_ResidentMemoryAfterStart(benchmark::State &state)
 
 // Memory first, so no earlier benchmark's allocations count.
 BENCHMARK(BM_ResidentMemoryAfterStart)->Iterations(1);
-BENCHMARK(BM_StartToTrayIcon)
-    ->Arg(0)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->ArgName("incidents")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_StartToFilledDashboard)
-    ->Arg(0)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->ArgName("incidents")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_StartToTrayIcon)->Apply(BenchFloor::overStoreSizes)->Iterations(3);
+BENCHMARK(BM_StartToFilledDashboard)->Apply(BenchFloor::overStoreSizes)->Iterations(3);
 BENCHMARK(BM_LogAnswerOnly)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100)

@@ -334,14 +334,7 @@ void BM_StartToTrayIcon(benchmark::State &state)
     state.counters["main_longest_ms"] = BenchFloor::median(longest);
     state.counters["RSS_MiB"] = BenchFloor::median(rss);
 }
-BENCHMARK(BM_StartToTrayIcon)
-    ->Arg(0)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->ArgName("incidents")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+BENCHMARK(BM_StartToTrayIcon)->Apply(BenchFloor::overStoreSizes)->Iterations(5);
 
 } // namespace
 
