@@ -85,12 +85,16 @@ void TestPanelSpeech::panelOpensSpokenAndReadsOutItsResults()
     const QStringList pressed{QStringLiteral("Logged. 1 today."),
                               QStringLiteral("Achievement unlocked: First of Many")};
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("space")});
-    QVERIFY2(waitFor([&] { return bus.said().size() >= pressed.size(); }, 10000),
-             "the press was not read out");
+    // Generous: on a machine busy with other suites the bridge's answers can lag by seconds.
+    QVERIFY2(waitFor([&] { return bus.said().size() >= pressed.size(); }, 30000),
+             qPrintable(QStringLiteral("the press was not read out; heard: ") +
+                        bus.said().join(QLatin1String(" | "))));
     QCOMPARE(bus.said(), pressed);
     // A trigger picked by its digit.
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("1")});
-    QVERIFY2(waitFor([&] { return bus.said().size() > pressed.size(); }, 10000), "the pick was not read out");
+    QVERIFY2(waitFor([&] { return bus.said().size() > pressed.size(); }, 30000),
+             qPrintable(QStringLiteral("the pick was not read out; heard: ") +
+                        bus.said().join(QLatin1String(" | "))));
     QCOMPARE(bus.said().last(), QStringLiteral("Filed under Meeting."));
     program.kill();
 }

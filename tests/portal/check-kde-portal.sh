@@ -189,7 +189,8 @@ echo "ok: after a restart: one shortcut group, and a press still logs one incide
 stop_grumblix
 
 # The settings page, on the same shortcut group as Grumblix, records Ctrl+Alt+K and then Ctrl+Alt+J.
-timeout 120 "$probe" >"$work/probe.log" 2>"$work/probe-errors.log" || fail "the recorder probe failed: $(cat "$work/probe.log")"
+timeout 120 "$probe" >"$work/probe.log" 2>"$work/probe-errors.log" ||
+    fail "the recorder probe failed: $(cat "$work/probe.log" "$work/probe-errors.log")"
 sed 's/^/    /' "$work/probe.log"
 kept_note="note: Your desktop keeps Alt+Shift+F for this shortcut. To use the new one, change Grumblix's shortcut in your desktop's keyboard settings."
 [ "$(count '^start: confirmed Alt+Shift+F$' "$work/probe.log")" = 1 ] &&
