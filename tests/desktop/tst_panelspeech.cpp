@@ -31,6 +31,21 @@ private Q_SLOTS:
     void panelOpensSpokenAndReadsOutItsResults();
 };
 
+namespace {
+
+// Every object shown or hidden, with the role and name the listener read for it: a notice missing
+// from what was said may have come with neither.
+QString shown(const AtSpiBus &bus)
+{
+    QStringList seen;
+    for (const AtSpiBus::Event &e : bus.events())
+        if (e.kind == QLatin1String("showing"))
+            seen << QStringLiteral("%1 role %2 '%3'").arg(e.detail).arg(e.role).arg(e.name);
+    return seen.join(QLatin1String(" | "));
+}
+
+} // namespace
+
 void TestPanelSpeech::initTestCase()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -87,14 +102,12 @@ void TestPanelSpeech::panelOpensSpokenAndReadsOutItsResults()
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("space")});
     // Generous: on a machine busy with other suites the bridge's answers can lag by seconds.
     QVERIFY2(waitFor([&] { return bus.said().size() >= pressed.size(); }, 30000),
-             qPrintable(QStringLiteral("the press was not read out; heard: ") +
-                        bus.said().join(QLatin1String(" | "))));
+             qPrintable(QStringLiteral("the press was not read out; shown: ") + shown(bus)));
     QCOMPARE(bus.said(), pressed);
     // A trigger picked by its digit.
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("1")});
     QVERIFY2(waitFor([&] { return bus.said().size() > pressed.size(); }, 30000),
-             qPrintable(QStringLiteral("the pick was not read out; heard: ") +
-                        bus.said().join(QLatin1String(" | "))));
+             qPrintable(QStringLiteral("the pick was not read out; shown: ") + shown(bus)));
     QCOMPARE(bus.said().last(), QStringLiteral("Filed under Meeting."));
     program.kill();
 }
