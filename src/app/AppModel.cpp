@@ -12,6 +12,7 @@
 #include "app/UnsavedChanges.h"
 #include "app/UrlCommand.h"
 #include "models/BaseFolders.h"
+#include "models/Calendar.h"
 #include "models/CalendarKeys.h"
 #include "models/CsvExport.h"
 #include "models/DemoData.h"
@@ -19,6 +20,7 @@
 #include "models/PrivateFiles.h"
 #include "models/Store.h"
 #include "services/AchievementTracker.h"
+#include "services/Analytics.h"
 #include "services/DayWatcher.h"
 
 #include <QDir>
@@ -558,14 +560,9 @@ void AppModel::advanceLogTick()
 
 int AppModel::countOnDayUpTo(const QDateTime &moment) const
 {
-    const QDateTime start = moment.toTimeZone(m_timeZone).date().startOfDay(m_timeZone);
-    const EventSnapshot events = m_store->events();
-    const auto before = [](const VorpEvent &event, const QDateTime &at) { return event.timestamp < at; };
-    const auto first = std::lower_bound(events.begin(), events.end(), start, before);
-    const auto last =
-        std::upper_bound(events.begin(), events.end(), moment,
-                         [](const QDateTime &at, const VorpEvent &event) { return at < event.timestamp; });
-    return int(std::max<qsizetype>(0, last - first));
+    const Calendar cal(m_timeZone);
+    // The moment itself counts: the interval ends just after it.
+    return Analytics{m_store->events(), cal, moment}.countIn({cal.startOfDay(moment), moment.addMSecs(1)});
 }
 
 void AppModel::enqueueAchievementCheck(std::optional<RecordCheck> record)

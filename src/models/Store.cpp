@@ -318,12 +318,15 @@ bool Store::load(QString *error)
 bool Store::read(SqliteDatabase &db, Records *records, QString *error)
 {
     qint64 largestId = 0;
-    if (!readEvents(db, &records->events, &largestId, error))
-        return false;
-    SqliteStatement triggers(db, TriggerRow::selectAll);
-    while (triggers.step())
-        records->triggers.append(TriggerRow::read(triggers));
-    if (triggers.failed()) {
+    return readEvents(db, &records->events, &largestId, error) && readTriggers(db, &records->triggers, error);
+}
+
+bool Store::readTriggers(SqliteDatabase &db, QList<Trigger> *triggers, QString *error)
+{
+    SqliteStatement rows(db, TriggerRow::selectAll);
+    while (rows.step())
+        triggers->append(TriggerRow::read(rows));
+    if (rows.failed()) {
         if (error)
             *error = db.lastError();
         return false;
@@ -370,13 +373,8 @@ bool Store::readEvents(SqliteDatabase &db, EventChunks *events, qint64 *largestI
 bool Store::loadTriggers(QString *error, bool *hasEvents)
 {
     QList<Trigger> triggers;
-    SqliteStatement rows(*m_db, TriggerRow::selectAll);
-    while (rows.step())
-        triggers.append(TriggerRow::read(rows));
-    if (rows.failed()) {
-        *error = m_db->lastError();
+    if (!readTriggers(*m_db, &triggers, error))
         return false;
-    }
     // Both look up one end of the table's b-tree: no row is read.
     const std::optional<qint64> any = m_db->queryInt("SELECT EXISTS (SELECT 1 FROM VorpEvent)", error);
     const std::optional<qint64> largest =

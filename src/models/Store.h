@@ -195,6 +195,8 @@ public:
     // Reads every record through `db`; false (and *error) when a row cannot be read. Touches no
     // store, so it may run on any thread that owns `db`.
     static bool read(SqliteDatabase &db, Records *records, QString *error = nullptr);
+    // The triggers alone, appended to `triggers`.
+    static bool readTriggers(SqliteDatabase &db, QList<Trigger> *triggers, QString *error);
     // The incidents alone, in time order, into `events`; the largest row id into *largestId. Stops
     // early (false, no error) once `stop` is set.
     static bool readEvents(SqliteDatabase &db, EventChunks *events, qint64 *largestId, QString *error,
