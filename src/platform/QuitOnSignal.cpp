@@ -20,7 +20,20 @@ void onSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
+void onBrokenPipe(int)
+{
+}
+
 } // namespace
+
+void keepRunningOnBrokenPipes()
+{
+    struct sigaction action = {};
+    action.sa_handler = onBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &action, nullptr);
+}
 
 void quitOnTerminationSignals()
 {

@@ -9,3 +9,8 @@
 void quitOnTerminationSignals();
 // Called right before the main event loop starts.
 void mainLoopStarting();
+
+// A peer that went away (the X server at a logout, a launcher that stopped listening) makes a
+// write fail with EPIPE instead of ending the process by SIGPIPE before the last save. A handler
+// rather than SIG_IGN: programs this one starts get the default back when they exec. Call first.
+void keepRunningOnBrokenPipes();

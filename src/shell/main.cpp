@@ -23,6 +23,7 @@
 
 int main(int argc, char **argv)
 {
+    keepRunningOnBrokenPipes();
     // Before anything reads them: the toolkit and what it starts follow the base folders' rules too.
     BaseFolders::settleEnvironment();
     // Before anything could start a process that inherits it: the launcher that started this one

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <csignal>
 
 using DesktopTools::run;
 using DesktopTools::waitFor;
@@ -259,6 +260,17 @@ private Q_SLOTS:
             run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Num_Lock")});
         window->kill();
         window->waitForFinished();
+    }
+
+    // The X server or a launcher gone mid-write is no reason to end before the last save.
+    void aBrokenPipeDoesNotEndIt()
+    {
+        QVERIFY(::kill(pid_t(m_grumblix->processId()), SIGPIPE) == 0);
+        const qsizetype before = rows().size();
+        QCOMPARE(launch({QStringLiteral("grumblix://log")}), 0);
+        QCOMPARE(rows().size(), before + 1);
+        // Logged by the same instance, not by one the launch started in its place.
+        QCOMPARE(ProgramFixture::instancePidIn(m_root + QStringLiteral("/runtime")), m_grumblix->processId());
     }
 
     void terminationQuitsInOrderAndFreesTheInstance()

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTest>
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 using DesktopTools::run;
@@ -65,7 +66,10 @@ class QuitSaveTest : public QObject
             return QStringLiteral("(still running)");
         const QString errors = QString::fromLocal8Bit(m_grumblix->readAllStandardError());
         if (m_grumblix->exitStatus() != QProcess::NormalExit)
-            return QStringLiteral("(crashed) ") + errors;
+            return QStringLiteral("(ended by signal %1: %2) ")
+                       .arg(m_grumblix->exitCode())
+                       .arg(QString::fromLocal8Bit(strsignal(m_grumblix->exitCode()))) +
+                   errors;
         if (m_grumblix->exitCode() != status)
             return QStringLiteral("(ended with status %1) ").arg(m_grumblix->exitCode()) + errors;
         return errors;

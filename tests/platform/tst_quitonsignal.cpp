@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <unistd.h>
@@ -18,8 +20,30 @@ class QuitOnSignalTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        keepRunningOnBrokenPipes();
         quitOnTerminationSignals();
         mainLoopStarting();
+    }
+
+    // A reader that went away fails the write; the process goes on. What it starts still dies of
+    // SIGPIPE, as a pipeline's programs expect.
+    void aBrokenPipeFailsTheWriteOnly()
+    {
+        int ends[2];
+        QCOMPARE(::pipe(ends), 0);
+        ::close(ends[0]);
+        errno = 0;
+        QCOMPARE(::write(ends[1], "x", 1), ssize_t(-1));
+        QCOMPARE(errno, EPIPE);
+        ::close(ends[1]);
+
+        QProcess child;
+        child.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QStringLiteral("kill -PIPE $$; echo went on")});
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(child.exitCode(), int(SIGPIPE));
+        QCOMPARE(child.readAllStandardOutput(), QByteArray());
     }
 
     void signalQuitsThroughAboutToQuit_data()
