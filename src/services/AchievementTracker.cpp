@@ -47,12 +47,18 @@ int AchievementTracker::previousDailyBest(const QTimeZone &zone, const QDateTime
         m_best && m_best->rewrites == m_store.rewrites() && m_best->cut == cut && m_best->zone == zone &&
         m_best->counted <= events.size() &&
         (m_best->counted == events.size() || Calendar::msecs(events[m_best->counted].timestamp) >= cut);
-    if (!kept) {
-        const Analytics stats{events, cal, current};
-        m_best = RecordBest{m_store.rewrites(), events.size(), cut, zone, stats.maxDailyCount(current)};
-    }
+    if (!kept)
+        m_best = countBest(events, m_store.rewrites(), zone, current);
     m_best->counted = events.size();
     return m_best->best;
+}
+
+AchievementTracker::RecordBest AchievementTracker::countBest(const EventSnapshot &events, quint64 rewrites,
+                                                             const QTimeZone &zone, const QDateTime &current)
+{
+    const Calendar cal(zone);
+    return RecordBest{rewrites, events.size(), Calendar::msecs(cal.startOfDay(current)), zone,
+                      Analytics{events, cal, current}.maxDailyCount(current)};
 }
 
 void AchievementTracker::prepare(const QTimeZone &zone, const QDateTime &now, QObject *context)
@@ -65,8 +71,7 @@ void AchievementTracker::prepare(const QTimeZone &zone, const QDateTime &now, QO
         auto tally = std::make_shared<AchievementService::Tally>(cal);
         for (const VorpEvent &event : events)
             tally->add(event);
-        const RecordBest best{rewrites, events.size(), Calendar::msecs(cal.startOfDay(now)), zone,
-                              Analytics{events, cal, now}.maxDailyCount(now)};
+        const RecordBest best = countBest(events, rewrites, zone, now);
         // Handed over through the application, which outlives the model that owns this tracker.
         QCoreApplication *app = QCoreApplication::instance();
         if (!app)

@@ -7,6 +7,7 @@
 #include <QTimeZone>
 #include <optional>
 
+class EventSnapshot;
 class QObject;
 class Store;
 
@@ -45,4 +46,7 @@ private:
         int best;
     };
     std::optional<RecordBest> m_best;
+    // The best day before the day of `current` among `events`, as the store stood at `rewrites`.
+    static RecordBest countBest(const EventSnapshot &events, quint64 rewrites, const QTimeZone &zone,
+                                const QDateTime &current);
 };
