@@ -82,7 +82,10 @@ FlapCounter::FlapCounter(int value, qreal digitSize, int minDigits, ThemeColor t
       m_roll(new SpringAnimator(0.35, 0.7, this))
 {
     KitAccessible::install();
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QSizePolicy fixed(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Hidden while its figure is unknown (setKnownValue()), it keeps its room.
+    fixed.setRetainSizeWhenHidden(true);
+    setSizePolicy(fixed);
     m_roll->jumpTo(1.0);
     connect(m_roll, &SpringAnimator::valueChanged, this, qOverload<>(&QWidget::update));
 }
@@ -109,11 +112,6 @@ void FlapCounter::setValue(int value, bool roll)
 
 void FlapCounter::setKnownValue(std::optional<int> value)
 {
-    QSizePolicy policy = sizePolicy();
-    if (!policy.retainSizeWhenHidden()) {
-        policy.setRetainSizeWhenHidden(true);
-        setSizePolicy(policy);
-    }
     if (!value) {
         hide();
         return;
